@@ -14,25 +14,34 @@ namespace {
 constexpr int32_t rate = 96000;
 constexpr long buffer_frames = 3 * block_size;  // what the sound server's plugin gives
 
-// A device that starts once a block is queued, plays `rate` frames a second and stops
-// (an underflow) when it runs dry.
+// A device that starts once a block is queued, plays `speed` * `rate` frames a second and
+// stops (an underflow) when it runs dry. With a `period`, it tells its room a period at a
+// time, as a sound server's plugin does.
 struct sim_device {
-    double queued = 0;  // [frames]
+    double speed = 1.0;  // its clock against the input's
+    long period = 0;     // [frames]; 0: the room to the frame
+    long buffer = buffer_frames;
+    long fed = 0;       // [frames] written in all
+    double played = 0;  // [frames] played in all
     bool playing = false;
     int underflows = 0;
-    std::vector<float> written;  // first sample of every block-sized write
-    long room() { return buffer_frames - long(std::ceil(queued)); }
+    std::vector<float> written;  // first sample of every block-long write (give or take a frame)
+    double queued() const { return double(fed) - played; }
+    long room() const {
+        const long told = period ? long(played) / period * period : long(std::floor(played));
+        return buffer - (fed - told);
+    }
     int write(const float* frames, long count) {
-        queued += double(count);
-        if (count == block_size) written.push_back(frames[0]);
-        if (queued >= block_size) playing = true;
+        fed += count;
+        if (std::abs(count - block_size) <= 1) written.push_back(frames[0]);
+        if (queued() >= block_size) playing = true;
         return 0;
     }
     void play(double ms) {
         if (!playing) return;
-        queued -= ms * rate / 1000.0;
-        if (queued <= 0) {
-            queued = 0;
+        played += speed * ms * rate / 1000.0;
+        if (played >= double(fed)) {
+            played = double(fed);
             playing = false;
             ++underflows;
         }
@@ -79,7 +88,7 @@ struct rig {
             while (double(input_at.size()) * period <= now) {
                 input_at.push_back(now);
                 ++ctx.counters.blocks;
-                pacer_input(pacer, ctx.counters.blocks.load(), int64_t(now));
+                pacer_input(pacer, ctx.counters.blocks.load(), int64_t(now * 1000));
                 pending.push_back({ctx.counters.blocks.load(), now + dsp_ms});
             }
             const bool stalled = now >= stall_from && now < stall_to;
@@ -92,8 +101,10 @@ struct rig {
                 }
             }
             const size_t heard = device.written.size();
-            const double queued_before = device.queued;
-            ASSERT_EQ(pace_output(pacer, ctx, device, buffer_frames, int64_t(now), last.data()), 0);
+            const double queued_before = device.queued();
+            const int64_t now_us = int64_t(now * 1000);
+            ASSERT_EQ(look_at_output(pacer, device, now_us), 0);
+            ASSERT_EQ(pace_output(pacer, ctx, device, device.buffer, now_us, last.data()), 0);
             for (size_t k = heard; k < device.written.size(); ++k) {
                 const float tag = device.written[k];
                 if (tag <= newest) continue;  // a fill-in: the last block again, or silence
@@ -121,7 +132,7 @@ TEST(OutputPacing, SteadyInputGivesOneBlockPerInputAtAConstantDelay) {
     const double first = r.delay_ms[10];
     for (size_t k = 10; k < r.delay_ms.size(); ++k) ASSERT_NEAR(r.delay_ms[k], first, 1.5) << k;
     // The margin and the DSP thread's time: about a block.
-    EXPECT_NEAR(first, 1000.0 * pacing_margin_frames / rate + 1.0, 2.0);
+    EXPECT_NEAR(first, double(pacing_margin_us) / 1000 + 1.0, 2.0);
 }
 
 // A 300 ms stall of the DSP thread: the slots it misses get fill-ins on time, the device
@@ -150,8 +161,99 @@ TEST(OutputPacing, AStalledDspThreadCostsItsBlocksButNotTheDelay) {
 // A DSP thread a little late (within half the margin) costs nothing.
 TEST(OutputPacing, ALittleLateIsStillOnTime) {
     rig r;
-    r.run(3000, 0.45 * output_deadline_ms(r.pacer) * 2);
+    r.run(3000, 0.45 * double(output_deadline_us) * 2 / 1000);
     EXPECT_EQ(r.device.underflows, 0);
     EXPECT_EQ(r.ctx.counters.output_repeats.load(), 0u);
+    EXPECT_EQ(r.ctx.counters.output_dropped.load(), 0u);
+}
+
+// An output clock 300 ppm off the input's, room told a block at a time as the sound
+// servers' plugins do, with a block of room either way of the queue (a server's own
+// buffer): minutes of it without the device running dry, filling up or a block dropped,
+// the delay where it was. Without the correction it is a block off within a minute.
+TEST(OutputDrift, AnOutputClockFastOrSlowIsFollowed) {
+    for (const double speed : {1.0003, 0.9997, 1.0}) {
+        SCOPED_TRACE(speed);
+        rig r;
+        r.device.speed = speed;
+        r.device.period = block_size;
+        r.device.buffer = 4 * block_size;
+        r.run(300000, 1.0);
+        EXPECT_EQ(r.device.underflows, 0);
+        EXPECT_EQ(r.ctx.counters.output_repeats.load(), 0u);
+        EXPECT_EQ(r.ctx.counters.output_dropped.load(), 0u);
+        const output_drift& d = r.pacer.drift;
+        if (speed > 1) {
+            EXPECT_GT(d.stretched, 1000u);
+        } else if (speed < 1) {
+            EXPECT_GT(d.shrunk, 1000u);
+        } else {
+            EXPECT_LT(d.stretched + d.shrunk, 100u);
+        }
+        ASSERT_GT(r.delay_ms.size(), 10000u);
+        const double band_ms = 1000.0 * drift_band_frames / rate;
+        for (size_t k = 500; k < r.delay_ms.size(); ++k)
+            ASSERT_NEAR(r.delay_ms[k], r.delay_ms[500], band_ms + 2.0) << k;
+    }
+}
+
+// A block a frame longer or shorter starts and ends on the block's own frames and keeps a
+// tone a tone.
+TEST(OutputDrift, StretchedBlocksKeepTheirSound) {
+    std::vector<float> in(2 * block_size), out(2 * (block_size + 1));
+    const double w = 2 * M_PI * 1000.0 / rate;
+    for (int k = 0; k < block_size; ++k) {
+        in[2 * k] = float(std::sin(w * k));
+        in[2 * k + 1] = float(std::cos(w * k));
+    }
+    for (const int stretch : {-1, 0, 1}) {
+        SCOPED_TRACE(stretch);
+        const long frames = stretch_block(in.data(), out.data(), stretch);
+        ASSERT_EQ(frames, block_size + stretch);
+        EXPECT_EQ(out[0], in[0]);
+        EXPECT_NEAR(out[2 * (frames - 1) + 1], in[2 * (block_size - 1) + 1], 1e-6);
+        const double step = double(block_size - 1) / double(frames - 1);
+        for (long j = 0; j < frames; ++j) {
+            ASSERT_NEAR(out[2 * j], std::sin(w * step * j), 1e-3) << j;
+            ASSERT_NEAR(out[2 * j + 1], std::cos(w * step * j), 1e-3) << j;
+        }
+    }
+}
+
+// A block longer than the device's room: what fits goes at once, the rest as the room
+// comes, before the next block; nothing is passed over for it.
+TEST(OutputDrift, WhatTheRoomCannotTakeFollowsAsItComes) {
+    struct small_device {
+        long room_left = block_size - 100;
+        std::vector<float> firsts;  // first sample of each write
+        long room() const { return room_left; }
+        int write(const float* frames, long count) {
+            room_left -= count;
+            firsts.push_back(frames[0]);
+            return 0;
+        }
+    };
+    rig r;
+    small_device device;
+    for (uint64_t serial = 1; serial <= 2; ++serial) {
+        ++r.ctx.counters.blocks;
+        pacer_input(r.pacer, serial, 0);
+        audio_out_block& b = tb_back(r.signal->output);
+        for (int k = 0; k < block_size; ++k) b.audio[k] = float(10000 * serial + k);
+        b.gain = 1.0f;
+        b.input_serial = serial;
+        tb_publish(r.signal->output);
+    }
+    ASSERT_EQ(pace_output(r.pacer, r.ctx, device, 3 * block_size, 0, r.last.data()), 0);
+    ASSERT_EQ(device.firsts.size(), 1u);
+    EXPECT_EQ(r.pacer.tail_frames, 100);
+    ASSERT_EQ(pace_output(r.pacer, r.ctx, device, 3 * block_size, 1000, r.last.data()), 0);
+    EXPECT_EQ(device.firsts.size(), 1u);  // no room yet: nothing
+    device.room_left = 2 * block_size;
+    ASSERT_EQ(pace_output(r.pacer, r.ctx, device, 3 * block_size, 2000, r.last.data()), 0);
+    ASSERT_EQ(device.firsts.size(), 3u);
+    EXPECT_EQ(device.firsts[1], float(10000 + block_size - 100)) << "the rest of block 1";
+    EXPECT_EQ(device.firsts[2], 20000.0f) << "then block 2";
+    EXPECT_EQ(device.room_left, block_size - 100);
     EXPECT_EQ(r.ctx.counters.output_dropped.load(), 0u);
 }

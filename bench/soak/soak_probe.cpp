@@ -24,11 +24,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "soak_analysis.h"
 #include "soak_signal.h"
@@ -84,6 +86,8 @@ options parse(int argc, char** argv) {
     }
     return o;
 }
+
+constexpr int probe_step_ms = 100;  // [ms] between looks during the steady phase
 
 void sleep_until(double t_s) {
     const double d = t_s - steady_s();
@@ -191,6 +195,54 @@ void report_steal(const steal_watch& w) {
     std::printf("\n");
 }
 
+// Steal of each core [clock ticks, since boot] at t_s [s, steady clock]. Sampled every
+// probe_step through the steady phase, so that each glitch can be set beside what the host
+// took of any one core just before it: a core held by the host for longer than the output's
+// margin stalls whatever of the receiver or the server runs on it.
+struct core_steal {
+    double t_s;
+    std::vector<long long> ticks;
+};
+core_steal read_core_steal(double t_s) {
+    core_steal c{t_s, {}};
+    std::ifstream f("/proc/stat");
+    std::string line;
+    while (std::getline(f, line)) {
+        if (line.rfind("cpu", 0) != 0) break;
+        if (line.size() < 4 || line[3] == ' ') continue;  // the machine's line, not a core's
+        std::istringstream fields(line);
+        std::string name;
+        long long v = 0;
+        fields >> name;
+        for (int k = 0; k < 8 && fields >> v; ++k) {
+        }
+        c.ticks.push_back(v);  // the eighth value: steal
+    }
+    return c;
+}
+
+// [ms] the most the host took of any one core between from_s and to_s (the samples around).
+double core_steal_ms(const std::vector<core_steal>& s, double from_s, double to_s) {
+    if (s.size() < 2) return 0;
+    auto at_or_before = [&](double t) {
+        auto it = std::upper_bound(s.begin(), s.end(), t,
+                                   [](double v, const core_steal& c) { return v < c.t_s; });
+        return it == s.begin() ? it : it - 1;
+    };
+    const auto a = at_or_before(from_s);
+    auto b = at_or_before(to_s);
+    if (b + 1 != s.end()) ++b;
+    long long most = 0;
+    for (size_t k = 0; k < a->ticks.size() && k < b->ticks.size(); ++k)
+        most = std::max(most, b->ticks[k] - a->ticks[k]);
+    return 1000.0 * double(most) / double(sysconf(_SC_CLK_TCK));
+}
+
+// A glitch comes with the host's steal when a core lost at least host_stall_ms in the half
+// second before it: more than the margin the receiver keeps queued (16-21 ms).
+constexpr double host_stall_ms = 30;
+constexpr double host_stall_before_s = 0.5;
+
 int find_thread(pid_t pid, const std::string& name) {
     for (const auto& [tid, t] : thread_times(pid))
         if (t.name == name) return tid;
@@ -274,9 +326,15 @@ int main(int argc, char** argv) {
     long rss_max = 0;
     double suspended_back = -1, restarted_back = -1;
     bool suspended = false, restarted = false;
+    std::vector<core_steal> cores{read_core_steal(cpu_from)};
+    double rss_at = 0;
     while (steady_s() < steady_to) {
-        const double t = steady_s() - steady_from;
-        rss_max = std::max(rss_max, resident_kb(o.pid));
+        const double now = steady_s(), t = now - steady_from;
+        cores.push_back(read_core_steal(now));
+        if (now - rss_at >= 0.25) {
+            rss_at = now;
+            rss_max = std::max(rss_max, resident_kb(o.pid));
+        }
         steal_sample(steal, t);
         if (o.suspend_at_s >= 0 && !suspended && t >= o.suspend_at_s) {
             suspended = true;
@@ -292,9 +350,10 @@ int main(int argc, char** argv) {
             if (std::system(o.restart_cmd.c_str()) != 0) std::printf("restart command failed\n");
             restarted_back = steady_s();
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        std::this_thread::sleep_for(std::chrono::milliseconds(probe_step_ms));
     }
     const double cpu_to = steady_s();
+    cores.push_back(read_core_steal(cpu_to));
     const auto times_to = thread_times(o.pid);
     steal.to = read_machine_time();
     rss_max = std::max(rss_max, resident_kb(o.pid));
@@ -303,6 +362,13 @@ int main(int argc, char** argv) {
     stop_recorder(out);
 
     // Delay: keyed phase, before and after the stall.
+    {
+        // The receiver's messages carry the time of day: where the steady phase began in it.
+        const std::time_t wall = std::time(nullptr) - std::time_t(steady_s() - steady_from);
+        char when[16];
+        std::strftime(when, sizeof when, "%H:%M:%S", std::localtime(&wall));
+        std::printf("steady phase from %s (steady clock %.3f s)\n", when, steady_from);
+    }
     const std::vector<edge_delay> delays =
         pair_edges(find_edges(in.windows, keyed_from, keyed_to),
                    find_edges(out.windows, keyed_from, keyed_to + 1.0));
@@ -359,14 +425,19 @@ int main(int argc, char** argv) {
             if (g.t_s >= i.t_s - 0.05 && g.t_s <= i.t_s + i.length_s + delay_s + 0.1) return true;
         return false;
     };
-    int silent = 0, own = 0;
+    int silent = 0, own = 0, own_in_steal = 0;
     for (const glitch& g : glitches) {
         const bool theirs = follows_input(g);
-        std::printf("glitch at %.2f s (steady phase): %s, %.1f ms%s\n", g.t_s - steady_from,
-                    g.kind.c_str(), 1e3 * g.length_s, theirs ? " (after an input gap)" : "");
+        const double stolen = core_steal_ms(cores, g.t_s - host_stall_before_s, g.t_s + 0.1);
+        std::printf(
+            "glitch at %.2f s (steady phase): %s, %.1f ms%s; the host took %.0f ms of a "
+            "core before it\n",
+            g.t_s - steady_from, g.kind.c_str(), 1e3 * g.length_s,
+            theirs ? " (after an input gap)" : "", stolen);
         if (theirs) continue;
         ++own;
         if (g.kind == "silence") ++silent;
+        if (stolen >= host_stall_ms) ++own_in_steal;
     }
     for (const glitch& g : input_glitches)
         std::printf("input glitch at %.2f s (steady phase): %s, %.1f ms\n", g.t_s - steady_from,
@@ -398,10 +469,10 @@ int main(int argc, char** argv) {
         if (d > 0) std::printf(" %s %.1f", name.c_str(), 100.0 * double(d) / ticks);
     std::printf("\n");
     std::printf(
-        "summary: rate %d, steady %.0f s, glitches %d (silent %d; %zu more after input gaps), "
-        "receiver CPU %.1f%%, resident %ld kB, delay %.1f ms (%.2f blocks), input glitches "
-        "%zu, recorder reconnects %llu, steal %.1f%%\n",
-        o.rate, o.steady_s, own, silent, glitches.size() - size_t(own),
+        "summary: rate %d, steady %.0f s, glitches %d (silent %d; %d with the host's steal; %zu "
+        "more after input gaps), receiver CPU %.1f%%, resident %ld kB, delay %.1f ms (%.2f "
+        "blocks), input glitches %zu, recorder reconnects %llu, steal %.1f%%\n",
+        o.rate, o.steady_s, own, silent, own_in_steal, glitches.size() - size_t(own),
         100.0 * double(total) / ticks, rss_max, 1e3 * delay_s, delay_s / block_s,
         input_glitches.size(), (unsigned long long)(in.reconnects + out.reconnects),
         steal_percent(steal));

@@ -9,9 +9,10 @@
 //
 //   soak_probe --pid P --rate R --offset HZ --audio HZ --keyed S --steady S
 //              [--stall-at S] [--stall-ms MS] [--suspend-at S --suspend-s S]
-//              [--restart-at S --restart-cmd CMD]
+//              [--restart-at S --restart-cmd CMD] [--record-ms MS]
 // Times of --stall-at are seconds into the keyed phase, those of --suspend-at and
-// --restart-at seconds into the steady phase. Prints a report; the last line is a summary.
+// --restart-at seconds into the steady phase. --record-ms is what the recordings ask to be
+// handed at a time (5 ms). Prints a report; the last line is a summary.
 #include <dirent.h>
 #include <signal.h>
 #include <sys/ptrace.h>
@@ -47,6 +48,7 @@ struct options {
     double suspend_at_s = -1, suspend_s = 2;
     double restart_at_s = -1;
     std::string restart_cmd;
+    int record_ms = 5;
 };
 
 options parse(int argc, char** argv) {
@@ -79,6 +81,8 @@ options parse(int argc, char** argv) {
             o.restart_at_s = std::atof(v.c_str());
         else if (k == "--restart-cmd")
             o.restart_cmd = v;
+        else if (k == "--record-ms")
+            o.record_ms = std::atoi(v.c_str());
         else {
             std::fprintf(stderr, "soak_probe: unknown option %s\n", k.c_str());
             std::exit(2);
@@ -294,6 +298,7 @@ int main(int argc, char** argv) {
     for (recorder* r : {&in, &out}) {
         r->rate = o.rate;
         r->window_frames = o.rate / 200;  // 5 ms: whole cycles of both tones
+        r->fragment_ms = o.record_ms;
     }
     start_recorder(in);
     start_recorder(out);
@@ -464,6 +469,15 @@ int main(int argc, char** argv) {
         total += d;
     }
     report_steal(steal);
+    // How often a glitch at a random time would count as the host's: the share of the
+    // steady phase's instants with a core held that long in the half second before.
+    int instants = 0, held = 0;
+    for (double t = cpu_from + host_stall_before_s; t < cpu_to - 0.1; t += 0.1, ++instants)
+        if (core_steal_ms(cores, t - host_stall_before_s, t + 0.1) >= host_stall_ms) ++held;
+    std::printf(
+        "a core lost %.0f ms or more in the half second before %.1f %% of the steady "
+        "phase's instants\n",
+        host_stall_ms, instants ? 100.0 * held / instants : 0.0);
     std::printf("CPU over %.0f s (%% of one core):", cpu_to - cpu_from);
     for (const auto& [name, d] : by_name)
         if (d > 0) std::printf(" %s %.1f", name.c_str(), 100.0 * double(d) / ticks);

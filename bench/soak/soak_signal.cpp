@@ -24,7 +24,9 @@ namespace {
 
 constexpr int chunk_ms = 5;  // [ms] per write and per read: low latency on both ends
 
-pa_simple* connect(const std::string& device, pa_stream_direction_t dir, int rate) {
+// `fragment_ms` [ms]: what a recording asks to be handed at a time (none for playback).
+pa_simple* connect(const std::string& device, pa_stream_direction_t dir, int rate,
+                   int fragment_ms = chunk_ms) {
     pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, uint32_t(rate), 2};
     pa_buffer_attr attr{};
     const uint32_t chunk = uint32_t(rate / 1000 * chunk_ms * 8);  // [bytes]
@@ -34,11 +36,13 @@ pa_simple* connect(const std::string& device, pa_stream_direction_t dir, int rat
     attr.tlength = dir == PA_STREAM_PLAYBACK ? 20 * chunk : uint32_t(-1);
     attr.prebuf = uint32_t(-1);
     attr.minreq = uint32_t(-1);
-    // Recorded in fragments of 5 ms, as the end-to-end test records. A monitor client sets
-    // the sink's period: with 20 ms fragments a null sink takes the receiver's output in
-    // 20 ms chunks, which eat most of its one-block margin, and the output underflows about
-    // twice a minute (4 glitches in 120 s at 96 kHz on PulseAudio).
-    attr.fragsize = dir == PA_STREAM_RECORD ? chunk : uint32_t(-1);
+    // Recorded in fragments of 5 ms by default, as the end-to-end test records. A monitor
+    // client sets the sink's period: with 20 ms fragments a null sink takes the receiver's
+    // output in 20 ms chunks, which eat most of its one-block margin, and the output
+    // underflows about twice a minute (4 glitches in 120 s at 96 kHz on PulseAudio). On
+    // PipeWire the smallest fragment asked for sets the whole graph's quantum.
+    attr.fragsize =
+        dir == PA_STREAM_RECORD ? uint32_t(rate / 1000 * fragment_ms * 8) : uint32_t(-1);
     int err = 0;
     return pa_simple_new(nullptr, "tolvan-soak", dir, device.c_str(), "soak", &spec, nullptr, &attr,
                          &err);
@@ -88,7 +92,7 @@ void record(recorder* rp) {
     std::vector<float> buf(2 * size_t(frames));
     const double w = 2 * M_PI * r.watch_hz / r.rate;
     while (!r.stop) {
-        pa_simple* s = connect(r.source, PA_STREAM_RECORD, r.rate);
+        pa_simple* s = connect(r.source, PA_STREAM_RECORD, r.rate, r.fragment_ms);
         if (!s) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             continue;

@@ -38,6 +38,7 @@ struct recorder {
     double watch_hz = 1000;   // [Hz]
     bool complex_iq = false;  // input monitor: re = right, im = left; else the left channel
     int window_frames = 480;
+    int fragment_ms = 5;  // [ms] handed over at a time by the server
     std::atomic<bool> stop{false};
     std::atomic<uint64_t> reconnects{0};  // after the server dropped the recording
     std::atomic<uint64_t> renewals{0};    // asked for by renew_recorder

@@ -7,14 +7,17 @@
 // A sound server's plugin tells the room in its buffer a period at a time: it grows by a
 // period when the server takes one. Read only when a block is written, the queue looks the
 // same for minutes while the true one drains. So the stream thread also looks at the room
-// about when a take is due, every takes_per_look-th one, a look every look_step_us, and
-// dates the take to within a look. The frames queued at the next write are then what the
-// plugin says less what was played since that take: queued - rate * (now - take). (Reading
+// about when a take is due, one look every look_step_us, about every look_every_blocks
+// blocks, and dates a take that comes between two looks that close. Right after a dated
+// take the plugin's figure is the true queue; later, it is that figure plus what was written
+// since, less what was played since: rate * (now - take). A dated take also tells the
+// period (what the room grew by): the server's, whatever the receiver asked for. (Reading
 // the room often is harmless; writing blocks that are not whole periods is too, as long as
-// nothing counts on the room coming in whole blocks.) Their mean over a window is held at its
-// value after the start by writing each block one frame longer (or shorter), the block's
-// own frames linearly interpolated: 488 ppm at most, a pitch change nobody hears, no
-// silence put in and nothing dropped.
+// nothing counts on the room coming in whole blocks.) The mean of these estimates at the
+// writes over a window is held at its value after the start by writing each block one
+// frame longer (or shorter), the block's own frames linearly interpolated: 488 ppm at most,
+// a pitch change nobody hears, no silence put in and nothing dropped.
+#include <algorithm>
 #include <cstdint>
 
 #include "dsp/sizes.h"
@@ -22,7 +25,7 @@
 constexpr int64_t look_step_us = 1000;   // [us] between looks while a take is due
 constexpr int64_t look_early_us = 6000;  // [us] looks start this long before one is due
 constexpr int64_t look_late_us = 6000;   // [us] and end this long after
-constexpr int takes_per_look = 4;        // every 4th take is dated: enough, and few wake-ups
+constexpr int look_every_blocks = 4;     // takes are dated about this often: enough, few wake-ups
 constexpr int drift_window = 16;         // queue estimates averaged per decision
 constexpr int drift_settle_writes = 96;  // writes after a (re)start before the reference
 // [frames] off the reference before correcting: more than a server's 5 ms ticks blur the
@@ -32,13 +35,15 @@ constexpr int64_t no_time = INT64_MIN;
 
 struct output_drift {
     int32_t rate = 96000;            // [Hz]
-    int64_t period_us = 0;           // [us] one block at rate: takes come about this often
+    long buffer_frames = 0;          // [frames] the device's room when empty
+    int64_t period_us = 0;           // [us] takes come this often: a block until one is dated
     long last_room = -1;             // [frames] room at the last look, after what was written
     int64_t last_look_us = no_time;  // [us]
     int64_t take_us = no_time;       // [us] the last take dated to within a look
-    bool take_fresh = false;         // and no take since it
     int64_t seen_us = no_time;       // [us] the last take, dated or only seen (roughly)
-    int takes_undated = 0;           // takes since the last one dated
+    int takes_undated = 0;           // takes seen since the last one dated
+    long queued_at_take = 0;         // [frames] the true queue right after it
+    long written_since_take = 0;     // [frames]
     int writes = 0;                  // blocks written since the (re)start
     double sum = 0;                  // [frames] queue estimates in this window
     int count = 0;
@@ -59,10 +64,17 @@ inline void drift_rebase(output_drift& d) {
     d.stretch = 0;
 }
 
-inline void drift_reset(output_drift& d, int32_t rate) {
+inline void drift_reset(output_drift& d, int32_t rate, long buffer_frames) {
     d = output_drift{};
     d.rate = rate;
+    d.buffer_frames = buffer_frames;
     d.period_us = int64_t(block_size) * 1000000 / rate;
+}
+
+// Takes between two dated ones: about look_every_blocks blocks' worth, at least one.
+inline int takes_per_look(const output_drift& d) {
+    const int64_t every_us = int64_t(look_every_blocks) * block_size * 1000000 / d.rate;
+    return int(std::max<int64_t>(1, (every_us + d.period_us / 2) / d.period_us));
 }
 
 // [us] when the room should next be looked at: about when the takes_per_look-th take after
@@ -71,38 +83,17 @@ inline void drift_reset(output_drift& d, int32_t rate) {
 inline int64_t next_look_us(const output_drift& d) {
     if (d.last_look_us == no_time) return no_time;
     if (d.seen_us == no_time) return d.last_look_us + look_step_us;
-    int64_t due = d.takes_undated < takes_per_look && d.take_us != no_time
-                      ? d.take_us + takes_per_look * d.period_us
-                      : d.seen_us + d.period_us;
+    const int takes = takes_per_look(d);
+    int64_t due = d.takes_undated < takes && d.take_us != no_time ? d.take_us + takes * d.period_us
+                                                                  : d.seen_us + d.period_us;
     while (due + look_late_us < d.last_look_us) due += d.period_us;  // a take went unseen
     if (d.last_look_us + look_step_us < due - look_early_us) return due - look_early_us;
     return d.last_look_us + look_step_us;
 }
 
-// The room read at now_us. A rise is a take, seen halfway since the previous look, and dated
-// when that look was close.
-inline void drift_look(output_drift& d, long room, int64_t now_us) {
-    if (d.last_room >= 0 && room > d.last_room) {
-        const int64_t since = now_us - d.last_look_us;
-        d.seen_us = now_us - since / 2;
-        d.take_fresh = since <= 2 * look_step_us;
-        if (d.take_fresh) {
-            d.take_us = d.seen_us;
-            d.takes_undated = 0;
-        } else {
-            ++d.takes_undated;
-        }
-    }
-    d.last_room = room;
-    d.last_look_us = now_us;
-}
-
-// A block is about to be written with `queued` frames on the device (the room just read):
-// one estimate of the true queue, and every drift_window of them a decision.
-inline void drift_sample(output_drift& d, long queued, int64_t now_us) {
-    if (++d.writes <= drift_settle_writes) return;
-    if (!d.take_fresh) return;  // the queue since the last take is not known
-    d.sum += double(queued) - double(d.rate) * double(now_us - d.take_us) / 1e6;
+// One estimate of the true queue [frames], and every drift_window of them a decision.
+inline void drift_estimate(output_drift& d, double queued) {
+    d.sum += queued;
     if (++d.count < drift_window) return;
     const double mean = d.sum / d.count;
     d.sum = 0;
@@ -119,9 +110,41 @@ inline void drift_sample(output_drift& d, long queued, int64_t now_us) {
     }
 }
 
+// The room read at now_us. A rise is a take, seen halfway since the previous look; when that
+// look was close, the take is dated and tells the period and the true queue.
+inline void drift_look(output_drift& d, long room, int64_t now_us) {
+    if (d.last_room >= 0 && room > d.last_room) {
+        const int64_t since = now_us - d.last_look_us;
+        d.seen_us = now_us - since / 2;
+        if (since <= 2 * look_step_us) {
+            d.take_us = d.seen_us;
+            d.takes_undated = 0;
+            d.period_us =
+                std::max<int64_t>(2 * look_step_us, int64_t(room - d.last_room) * 1000000 / d.rate);
+            d.queued_at_take = d.buffer_frames - room;
+            d.written_since_take = 0;
+        } else {
+            ++d.takes_undated;
+        }
+    }
+    d.last_room = room;
+    d.last_look_us = now_us;
+}
+
+// A block is about to be written at now_us: an estimate of the queue, once the reference
+// waited for some blocks after a (re)start, from a take dated lately.
+inline void drift_sample(output_drift& d, int64_t now_us) {
+    if (++d.writes <= drift_settle_writes || d.take_us == no_time) return;
+    const int64_t age_us = now_us - d.take_us;
+    if (age_us > 2 * takes_per_look(d) * d.period_us) return;  // the takes went undated
+    drift_estimate(
+        d, double(d.queued_at_take + d.written_since_take) - double(d.rate) * double(age_us) / 1e6);
+}
+
 // `count` frames were written at now_us.
 inline void drift_wrote(output_drift& d, long count, int64_t now_us) {
     d.last_room -= count;
+    d.written_since_take += count;
     d.last_look_us = now_us;
 }
 

@@ -30,8 +30,8 @@
 #include "audio/output_drift.h"
 
 // [us] queued ahead when the device (re)starts, for the DSP thread's and the sound server's
-// timing: 16 ms, but at least half a block (pacing_margin_frames). A server takes the
-// output a period, a block, at a time: at 48 kHz, where that is 43 ms, 16 ms ran the device
+// timing: 16 ms, but at least half a block (pacing_margin_frames). With the server taking
+// the output a block at a time (periods of a block, 43 ms at 48 kHz), 16 ms ran the device
 // dry twice in ten minutes on PulseAudio. At 96 kHz a whole block put the delay on PipeWire,
 // which queues about a third of a block more than PulseAudio, over three blocks.
 constexpr int64_t pacing_margin_us = 16000;
@@ -51,12 +51,12 @@ struct output_pacer {
 
 // Starts pacing for a (re)opened stream: the slots of inputs before now are none of its
 // business.
-inline void pacer_reset(output_pacer& p, int32_t rate, uint64_t inputs_so_far) {
+inline void pacer_reset(output_pacer& p, int32_t rate, long buffer_frames, uint64_t inputs_so_far) {
     p.fed_through = inputs_so_far;
     p.tail_frames = 0;
     p.fed = false;
     p.stalled = false;
-    drift_reset(p.drift, rate);
+    drift_reset(p.drift, rate, buffer_frames);
 }
 
 // Input block `serial` came in at now_us.
@@ -151,7 +151,7 @@ int pace_output(output_pacer& p, audio_context& ctx, Device& device, long buffer
             drift_rebase(p.drift);
             room -= fill;
         } else {
-            drift_sample(p.drift, queued, now_us);
+            drift_sample(p.drift, now_us);
         }
         const uint64_t slot = fill_in ? p.fed_through + 1 : next->input_serial;
         if (room < pacing_ahead_room) {  // ahead of the input: this slot needs nothing

@@ -17,6 +17,13 @@ namespace {
 
 constexpr int init_settle_ms = 1000;  // [ms] after the library start
 constexpr int open_settle_ms = 100;   // [ms] after a stream start
+// A sound server's device is asked for periods of a quarter block (512 frames: 5.3 ms at
+// 96 kHz), 16 of them. PipeWire runs its graph at the shortest period its clients ask for:
+// where the receiver is the only one, a period of a block would make the server take the
+// output a block at a time, and the delay from input to output over four blocks.
+constexpr int server_period_frames = block_size / 4;
+constexpr int server_periods = 16;
+constexpr int library_periods = 4;  // the sound library's own choice, for all other devices
 
 void show_error(audio_stream& s, PaError err, const char* caption) {
     s.message_text = bounded_utf8(Pa_GetErrorText(err));
@@ -27,12 +34,13 @@ void request_quit(audio_stream& s) {
     if (s.post_quit) s.post_quit(0);
 }
 
-PaStreamParameters stream_parameters(int32_t card, const PaDeviceInfo& info) {
+// `latency` [s]: the device's buffer; 0 for its own low latency (for the input as well).
+PaStreamParameters stream_parameters(int32_t card, const PaDeviceInfo& info, double latency) {
     PaStreamParameters p{};
     p.device = card;
     p.channelCount = 2;
     p.sampleFormat = paFloat32;
-    p.suggestedLatency = info.defaultLowOutputLatency;  // for the input as well
+    p.suggestedLatency = latency > 0 ? latency : info.defaultLowOutputLatency;
     p.hostApiSpecificStreamInfo = nullptr;
     return p;
 }
@@ -61,15 +69,21 @@ PaStream* open_and_start(int32_t card, int32_t sample_rate, stream_drive drive,
                          audio_context& ctx) {
     const PaDeviceInfo* info = card >= 0 ? Pa_GetDeviceInfo(card) : nullptr;
     if (!info) return nullptr;
-    const PaStreamParameters output_parameters = stream_parameters(card, *info);
-    const PaStreamParameters input_parameters = stream_parameters(card, *info);
     const bool callback = drive == stream_drive::callback;
+    // The stream thread reads and writes whole blocks whatever the device's period; the
+    // sound library then sizes the buffer from the latency and the number of periods.
+    const double latency =
+        callback ? 0.0 : double(server_periods * server_period_frames) / double(sample_rate);
+    PaAlsa_SetNumPeriods(callback ? library_periods : server_periods);
+    const PaStreamParameters output_parameters = stream_parameters(card, *info, latency);
+    const PaStreamParameters input_parameters = stream_parameters(card, *info, latency);
     PaStream* stream = nullptr;
-    if (Pa_OpenStream(&stream, &input_parameters, &output_parameters, double(sample_rate),
-                      block_size, paClipOff, callback ? audio_callback : nullptr,
-                      callback ? &ctx : nullptr) != paNoError) {
-        return nullptr;
-    }
+    const PaError opened = Pa_OpenStream(
+        &stream, &input_parameters, &output_parameters, double(sample_rate),
+        callback ? static_cast<unsigned long>(block_size) : paFramesPerBufferUnspecified, paClipOff,
+        callback ? audio_callback : nullptr, callback ? &ctx : nullptr);
+    PaAlsa_SetNumPeriods(library_periods);
+    if (opened != paNoError) return nullptr;
     // A card's own ALSA device gets a real-time callback thread, as its driver's thread
     // has; where that is not permitted the stream starts without it.
     const PaHostApiInfo* host = Pa_GetHostApiInfo(info->hostApi);

@@ -56,7 +56,7 @@ const char* drive_own_thread(audio_stream& s, PaStream* h, silence_watch& quiet)
         return "no room for output";
     tb_skip_waiting(ctx.signal->output);  // blocks finished for a stream that is gone
     output_pacer pacer;
-    pacer_reset(pacer, s.sample_rate, c.blocks.load());
+    pacer_reset(pacer, s.sample_rate, buffer_frames, c.blocks.load());
     stream_device device{h};
     silence_watch_open(quiet, c);
     int64_t last_input_us = steady_now_us();

@@ -73,7 +73,7 @@ struct rig {
         ctx.wave = &wave;
         ctx.mode = &modes;
         ctx.dsp_event = &dsp_event;
-        pacer_reset(pacer, rate, 0);
+        pacer_reset(pacer, rate, device.buffer, 0);
     }
     void finish(uint64_t serial) {
         audio_out_block& b = tb_back(signal->output);
@@ -209,29 +209,32 @@ TEST(OutputPacing, ALittleLateIsStillOnTime) {
 // buffer): minutes of it without the device running dry, filling up or a block dropped,
 // the delay where it was. Without the correction it is a block off within a minute.
 TEST(OutputDrift, AnOutputClockFastOrSlowIsFollowed) {
-    for (const double speed : {1.0003, 0.9997, 1.0}) {
-        SCOPED_TRACE(speed);
-        rig r;
-        r.device.speed = speed;
-        r.device.period = block_size;
-        r.device.buffer = 4 * block_size;
-        r.run(300000, 1.0);
-        EXPECT_EQ(r.device.underflows, 0);
-        EXPECT_EQ(r.ctx.counters.output_repeats.load(), 0u);
-        EXPECT_EQ(r.ctx.counters.output_dropped.load(), 0u);
-        const output_drift& d = r.pacer.drift;
-        if (speed > 1) {
-            EXPECT_GT(d.stretched, 1000u);
-        } else if (speed < 1) {
-            EXPECT_GT(d.shrunk, 1000u);
-        } else {
-            EXPECT_LT(d.stretched + d.shrunk, 100u);
+    for (const long period : {block_size, block_size / 2, block_size / 4, block_size / 8})
+        for (const double speed : {1.0003, 0.9997, 1.0}) {
+            SCOPED_TRACE(speed);
+            SCOPED_TRACE(period);
+            rig r;
+            r.device.speed = speed;
+            r.device.period = period;
+            r.device.buffer = 4 * block_size;
+            pacer_reset(r.pacer, rate, r.device.buffer, 0);
+            r.run(300000, 1.0);
+            EXPECT_EQ(r.device.underflows, 0);
+            EXPECT_EQ(r.ctx.counters.output_repeats.load(), 0u);
+            EXPECT_EQ(r.ctx.counters.output_dropped.load(), 0u);
+            const output_drift& d = r.pacer.drift;
+            if (speed > 1) {
+                EXPECT_GT(d.stretched, 1000u);
+            } else if (speed < 1) {
+                EXPECT_GT(d.shrunk, 1000u);
+            } else {
+                EXPECT_LT(d.stretched + d.shrunk, 100u);
+            }
+            ASSERT_GT(r.delay_ms.size(), 10000u);
+            const double band_ms = 1000.0 * drift_band_frames / rate;
+            for (size_t k = 500; k < r.delay_ms.size(); ++k)
+                ASSERT_NEAR(r.delay_ms[k], r.delay_ms[500], band_ms + 2.0) << k;
         }
-        ASSERT_GT(r.delay_ms.size(), 10000u);
-        const double band_ms = 1000.0 * drift_band_frames / rate;
-        for (size_t k = 500; k < r.delay_ms.size(); ++k)
-            ASSERT_NEAR(r.delay_ms[k], r.delay_ms[500], band_ms + 2.0) << k;
-    }
 }
 
 // A block a frame longer or shorter starts and ends on the block's own frames and keeps a

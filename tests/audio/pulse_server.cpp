@@ -15,8 +15,9 @@ extern char** environ;
 
 namespace {
 
-std::string script() {
-    return std::string(TOLVAN_SOURCE_DIR) + "/scripts/pulse-test-server";
+std::string script(const pulse_server& s) {
+    return std::string(TOLVAN_SOURCE_DIR) +
+           (s.pipewire ? "/scripts/pipewire-test-server" : "/scripts/pulse-test-server");
 }
 
 }  // namespace
@@ -25,7 +26,7 @@ namespace {
 
 bool run_start(pulse_server& s) {
     const int rate = s.rate;
-    const std::string cmd = script() + " start '" + s.dir + "' " + std::to_string(rate);
+    const std::string cmd = script(s) + " start '" + s.dir + "' " + std::to_string(rate);
     std::FILE* p = popen(cmd.c_str(), "r");
     if (!p) return false;
     char line[1024];
@@ -43,8 +44,8 @@ bool run_start(pulse_server& s) {
 
 bool pulse_start(pulse_server& s, int rate) {
     s.rate = rate;
-    s.dir = std::string(TOLVAN_TEST_BINARY_DIR) + "/pulse-" + std::to_string(rate) + "-" +
-            std::to_string(getpid());
+    s.dir = std::string(TOLVAN_TEST_BINARY_DIR) + (s.pipewire ? "/pipewire-" : "/pulse-") +
+            std::to_string(rate) + "-" + std::to_string(getpid());
     return run_start(s);
 }
 
@@ -67,8 +68,8 @@ bool pulse_restart(pulse_server& s) {
 
 void pulse_stop(pulse_server& s) {
     if (s.dir.empty()) return;
-    const std::string cmd = script() + " stop '" + s.dir + "'";
-    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "pulse-test-server stop failed\n");
+    const std::string cmd = script(s) + " stop '" + s.dir + "'";
+    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "%s failed\n", cmd.c_str());
     unsetenv("PULSE_SERVER");
     unsetenv("PULSE_CLIENTCONFIG");
     s.up = false;

@@ -1,6 +1,7 @@
 #pragma once
-// A private PulseAudio server for one test suite (scripts/pulse-test-server), and the
-// child processes that play into and record from its null sinks.
+// A private PulseAudio server for one test suite (scripts/pulse-test-server), or a private
+// PipeWire server with its PulseAudio service (scripts/pipewire-test-server), and the child
+// processes that play into and record from its null sinks.
 #include <sys/types.h>
 
 #include <string>
@@ -10,6 +11,7 @@ struct pulse_server {
     std::string dir;  // runtime dir under the build dir; removed by the stop
     int rate = 0;     // [Hz] of both null sinks
     bool up = false;
+    bool pipewire = false;  // which server: set before the start
 };
 
 // Starts the server and points this process's PulseAudio clients (PortAudio's ALSA pulse

@@ -251,4 +251,36 @@ TEST_F(StreamControl, HeadlessReceiveRunsUntilAskedToStop) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// What a command prints on stdout.
+std::string output_of(const std::string& cmd) {
+    std::string out;
+    std::FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+// PipeWire runs its graph at the shortest period its clients ask for; where the receiver is
+// the only client, what it asks for is what it gets. A period of a quarter block on both
+// streams keeps the server from taking the output a block at a time.
+TEST(PipeWireStream, ASoundServersStreamAsksForAQuarterBlockPeriod) {
+    pulse_server server;
+    server.pipewire = true;
+    ASSERT_TRUE(pulse_start(server, 96000));
+    audio_stream audio;
+    init_audio_library(audio);
+    std::string names[5];
+    const std::vector<sound_card> cards = fill_card_list(audio, names);
+    receiver_parts parts;
+    EXPECT_TRUE(open_and_run(audio, parts.ctx, find_card(cards, "pulse"), 96000));
+    const std::string latency = "node.latency = \"512/96000\"";
+    EXPECT_NE(output_of("pactl list sink-inputs").find(latency), std::string::npos);
+    EXPECT_NE(output_of("pactl list source-outputs").find(latency), std::string::npos);
+    stop_stream(audio);
+    terminate_audio_library(audio);
+    pulse_stop(server);
+}
+
 }  // namespace

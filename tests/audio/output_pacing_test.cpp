@@ -65,6 +65,7 @@ struct rig {
     std::vector<double> input_at;                      // [ms] by serial - 1
     std::vector<double> delay_ms;                      // per block heard: input to playing
     std::vector<double> queue_ms;                      // [ms] queued on the device, each ms
+    std::vector<double> queued_at_write;               // [frames] just before each block
     double now = 0;
     float newest = 0;  // tag of the newest block heard
 
@@ -108,6 +109,7 @@ struct rig {
             ASSERT_EQ(look_at_output(pacer, device, now_us), 0);
             ASSERT_EQ(pace_output(pacer, ctx, device, device.buffer, now_us, last.data()), 0);
             queue_ms.push_back(1000.0 * device.queued() / rate);
+            if (device.written.size() > heard) queued_at_write.push_back(queued_before);
             for (size_t k = heard; k < device.written.size(); ++k) {
                 const float tag = device.written[k];
                 if (tag <= newest) continue;  // a fill-in: the last block again, or silence
@@ -204,10 +206,11 @@ TEST(OutputPacing, ALittleLateIsStillOnTime) {
     EXPECT_EQ(r.ctx.counters.output_dropped.load(), 0u);
 }
 
-// An output clock 300 ppm off the input's, room told a block at a time as the sound
-// servers' plugins do, with a block of room either way of the queue (a server's own
-// buffer): minutes of it without the device running dry, filling up or a block dropped,
-// the delay where it was. Without the correction it is a block off within a minute.
+// An output clock 300 ppm off the input's, room told a period at a time as the sound
+// servers' plugins do (periods of a block down to an eighth of one), with a block of room
+// either way of the queue (a server's own buffer): minutes of it without the device running
+// dry, filling up or a block dropped, the delay where it was. Without the correction it is
+// a block off within a minute.
 TEST(OutputDrift, AnOutputClockFastOrSlowIsFollowed) {
     for (const long period : {block_size, block_size / 2, block_size / 4, block_size / 8})
         for (const double speed : {1.0003, 0.9997, 1.0}) {
@@ -229,6 +232,13 @@ TEST(OutputDrift, AnOutputClockFastOrSlowIsFollowed) {
                 EXPECT_GT(d.shrunk, 1000u);
             } else {
                 EXPECT_LT(d.stretched + d.shrunk, 100u);
+                // What the watch holds is the true queue at the writes, not the plugin's.
+                const size_t from = r.queued_at_write.size() / 2;
+                double sum = 0;
+                for (size_t k = from; k < r.queued_at_write.size(); ++k)
+                    sum += r.queued_at_write[k];
+                ASSERT_TRUE(d.referenced);
+                EXPECT_NEAR(d.reference, sum / double(r.queued_at_write.size() - from), 100.0);
             }
             ASSERT_GT(r.delay_ms.size(), 10000u);
             const double band_ms = 1000.0 * drift_band_frames / rate;

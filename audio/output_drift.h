@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "audio/input_wait.h"
 #include "dsp/sizes.h"
 
 constexpr int64_t look_step_us = 1000;   // [us] between looks while a take is due
@@ -68,12 +69,12 @@ inline void drift_reset(output_drift& d, int32_t rate, long buffer_frames) {
     d = output_drift{};
     d.rate = rate;
     d.buffer_frames = buffer_frames;
-    d.period_us = int64_t(block_size) * 1000000 / rate;
+    d.period_us = frames_us(block_size, rate);
 }
 
 // Takes between two dated ones: about look_every_blocks blocks' worth, at least one.
 inline int takes_per_look(const output_drift& d) {
-    const int64_t every_us = int64_t(look_every_blocks) * block_size * 1000000 / d.rate;
+    const int64_t every_us = frames_us(look_every_blocks * block_size, d.rate);
     return int(std::max<int64_t>(1, (every_us + d.period_us / 2) / d.period_us));
 }
 
@@ -119,8 +120,7 @@ inline void drift_look(output_drift& d, long room, int64_t now_us) {
         if (since <= 2 * look_step_us) {
             d.take_us = d.seen_us;
             d.takes_undated = 0;
-            d.period_us =
-                std::max<int64_t>(2 * look_step_us, int64_t(room - d.last_room) * 1000000 / d.rate);
+            d.period_us = std::max(2 * look_step_us, frames_us(room - d.last_room, d.rate));
             d.queued_at_take = d.buffer_frames - room;
             d.written_since_take = 0;
         } else {

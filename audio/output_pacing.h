@@ -117,8 +117,7 @@ int write_what_fits(output_pacer& p, Device& device, const float* frames, long c
 // Feeds the device what is due at now_us. `last` holds the block last written (the fill-in)
 // and receives each new one. Returns 0 or the device's negative error.
 template <class Device>
-int pace_output(output_pacer& p, audio_context& ctx, Device& device, long buffer_frames,
-                int64_t now_us, float* last) {
+int pace_output(output_pacer& p, audio_context& ctx, Device& device, int64_t now_us, float* last) {
     static const float silence[2 * block_size] = {};  // the margin: at most a block
     static thread_local float stretched[2 * (block_size + 1)];
     if (p.tail_frames > 0) {  // the rest of a block first, as its room comes
@@ -141,7 +140,7 @@ int pace_output(output_pacer& p, audio_context& ctx, Device& device, long buffer
         if (!next && !fill_in) return 0;
         long room = read_room(p, device, now_us);
         if (room < 0) return int(room);
-        const long queued = buffer_frames - room;
+        const long queued = p.drift.buffer_frames - room;
         if (queued < pacing_dry_frames) {
             if (p.fed) ++ctx.counters.output_underflows;
             p.fed = true;

@@ -23,7 +23,7 @@ constexpr int open_settle_ms = 100;   // [ms] after a stream start
 // output a block at a time, and the delay from input to output over four blocks.
 constexpr int server_period_frames = block_size / 4;
 constexpr int server_periods = 16;
-constexpr int library_periods = 4;  // the sound library's own choice, for all other devices
+constexpr int library_periods = 4;  // the sound library's own choice, for all other streams
 
 void show_error(audio_stream& s, PaError err, const char* caption) {
     s.message_text = bounded_utf8(Pa_GetErrorText(err));
@@ -34,13 +34,13 @@ void request_quit(audio_stream& s) {
     if (s.post_quit) s.post_quit(0);
 }
 
-// `latency` [s]: the device's buffer; 0 for its own low latency (for the input as well).
-PaStreamParameters stream_parameters(int32_t card, const PaDeviceInfo& info, double latency) {
+// `latency` [s]: the device's buffer, for the input as for the output.
+PaStreamParameters stream_parameters(int32_t card, double latency) {
     PaStreamParameters p{};
     p.device = card;
     p.channelCount = 2;
     p.sampleFormat = paFloat32;
-    p.suggestedLatency = latency > 0 ? latency : info.defaultLowOutputLatency;
+    p.suggestedLatency = latency;
     p.hostApiSpecificStreamInfo = nullptr;
     return p;
 }
@@ -72,17 +72,16 @@ PaStream* open_and_start(int32_t card, int32_t sample_rate, stream_drive drive,
     const bool callback = drive == stream_drive::callback;
     // The stream thread reads and writes whole blocks whatever the device's period; the
     // sound library then sizes the buffer from the latency and the number of periods.
-    const double latency =
-        callback ? 0.0 : double(server_periods * server_period_frames) / double(sample_rate);
-    PaAlsa_SetNumPeriods(callback ? library_periods : server_periods);
-    const PaStreamParameters output_parameters = stream_parameters(card, *info, latency);
-    const PaStreamParameters input_parameters = stream_parameters(card, *info, latency);
+    const double latency = callback ? info->defaultLowOutputLatency
+                                    : double(server_periods * server_period_frames) / sample_rate;
+    if (!callback) PaAlsa_SetNumPeriods(server_periods);
+    const PaStreamParameters parameters = stream_parameters(card, latency);  // in and out
     PaStream* stream = nullptr;
     const PaError opened = Pa_OpenStream(
-        &stream, &input_parameters, &output_parameters, double(sample_rate),
+        &stream, &parameters, &parameters, double(sample_rate),
         callback ? static_cast<unsigned long>(block_size) : paFramesPerBufferUnspecified, paClipOff,
         callback ? audio_callback : nullptr, callback ? &ctx : nullptr);
-    PaAlsa_SetNumPeriods(library_periods);
+    if (!callback) PaAlsa_SetNumPeriods(library_periods);
     if (opened != paNoError) return nullptr;
     // A card's own ALSA device gets a real-time callback thread, as its driver's thread
     // has; where that is not permitted the stream starts without it.

@@ -84,7 +84,7 @@ const char* drive_own_thread(audio_stream& s, PaStream* h, silence_watch& quiet)
         const int64_t now_us = steady_now_us();
         if (const int e = look_at_output(pacer, device, now_us); e < 0)
             return Pa_GetErrorText(PaError(e));
-        if (const int e = pace_output(pacer, ctx, device, buffer_frames, now_us, last); e < 0)
+        if (const int e = pace_output(pacer, ctx, device, now_us, last); e < 0)
             return Pa_GetErrorText(PaError(e));
         const int64_t input_limit_ms = delivered ? input_silence_limit_ms : first_input_grace_ms;
         if (now_us - last_input_us > input_limit_ms * 1000) return "no input";

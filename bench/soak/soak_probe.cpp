@@ -141,17 +141,22 @@ long resident_kb(pid_t pid) {
 struct machine_time {
     long long total = 0, steal = 0;
 };
-machine_time read_machine_time() {
-    std::ifstream f("/proc/stat");
-    std::string cpu;
-    f >> cpu;
+// One "cpu" line of /proc/stat after its name.
+machine_time parse_cpu_fields(std::istream& fields) {
     machine_time m;
     long long v = 0;
-    for (int k = 0; k < 8 && f >> v; ++k) {  // user nice system idle iowait irq softirq steal
+    for (int k = 0; k < 8 && fields >> v; ++k) {  // user nice system idle iowait irq softirq steal
         m.total += v;
         if (k == 7) m.steal = v;
     }
     return m;
+}
+
+machine_time read_machine_time() {
+    std::ifstream f("/proc/stat");
+    std::string cpu;
+    f >> cpu;
+    return parse_cpu_fields(f);
 }
 
 // The share of the machine's time [0, 1] the host took between two readings.
@@ -216,11 +221,8 @@ core_steal read_core_steal(double t_s) {
         if (line.size() < 4 || line[3] == ' ') continue;  // the machine's line, not a core's
         std::istringstream fields(line);
         std::string name;
-        long long v = 0;
         fields >> name;
-        for (int k = 0; k < 8 && fields >> v; ++k) {
-        }
-        c.ticks.push_back(v);  // the eighth value: steal
+        c.ticks.push_back(parse_cpu_fields(fields).steal);
     }
     return c;
 }

@@ -107,7 +107,7 @@ struct rig {
             const double queued_before = device.queued();
             const int64_t now_us = int64_t(now * 1000);
             ASSERT_EQ(look_at_output(pacer, device, now_us), 0);
-            ASSERT_EQ(pace_output(pacer, ctx, device, device.buffer, now_us, last.data()), 0);
+            ASSERT_EQ(pace_output(pacer, ctx, device, now_us, last.data()), 0);
             queue_ms.push_back(1000.0 * device.queued() / rate);
             if (device.written.size() > heard) queued_at_write.push_back(queued_before);
             for (size_t k = heard; k < device.written.size(); ++k) {
@@ -294,13 +294,13 @@ TEST(OutputDrift, WhatTheRoomCannotTakeFollowsAsItComes) {
         b.input_serial = serial;
         tb_publish(r.signal->output);
     }
-    ASSERT_EQ(pace_output(r.pacer, r.ctx, device, 3 * block_size, 0, r.last.data()), 0);
+    ASSERT_EQ(pace_output(r.pacer, r.ctx, device, 0, r.last.data()), 0);
     ASSERT_EQ(device.firsts.size(), 1u);
     EXPECT_EQ(r.pacer.tail_frames, 100);
-    ASSERT_EQ(pace_output(r.pacer, r.ctx, device, 3 * block_size, 1000, r.last.data()), 0);
+    ASSERT_EQ(pace_output(r.pacer, r.ctx, device, 1000, r.last.data()), 0);
     EXPECT_EQ(device.firsts.size(), 1u);  // no room yet: nothing
     device.room_left = 2 * block_size;
-    ASSERT_EQ(pace_output(r.pacer, r.ctx, device, 3 * block_size, 2000, r.last.data()), 0);
+    ASSERT_EQ(pace_output(r.pacer, r.ctx, device, 2000, r.last.data()), 0);
     ASSERT_EQ(device.firsts.size(), 3u);
     EXPECT_EQ(device.firsts[1], float(10000 + block_size - 100)) << "the rest of block 1";
     EXPECT_EQ(device.firsts[2], 20000.0f) << "then block 2";

@@ -26,6 +26,7 @@
 
 #include "audio/audio_context.h"
 #include "platform/event.h"
+#include "platform/realtime.h"
 #include "platform/relaxed.h"
 
 enum class stream_drive : uint8_t {
@@ -66,6 +67,7 @@ struct audio_stream {
     relaxed<int64_t> trouble_since_ms{0};  // [ms, steady clock] when it stopped working
     relaxed<uint32_t> revivals{0};         // streams reopened after they stopped working
     relaxed<uint32_t> failed_reopens{0};   // attempts to reopen that failed
+    std::atomic<sched_grant> grant{sched_grant::normal};  // the stream thread's priority
 };
 
 // One entry of the sound-card list: the device's name (UTF-8, at most 200 characters)

@@ -1,8 +1,6 @@
 // The stream thread: drives a stream that has no callback, watches every stream, and
 // reopens one that stopped working.
 #include <pthread.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -153,9 +151,10 @@ void stream_thread_body(audio_stream* sp) {
     audio_stream& s = *sp;
     pthread_setname_np(pthread_self(), "tolvan-stream");
     // Ahead of ordinary work, as a sound server's own threads are, but not real-time: this
-    // thread serves a sound server, which schedules the device itself. Where raising it is
-    // not permitted it keeps the normal priority.
-    setpriority(PRIO_PROCESS, gettid(), stream_thread_nice);
+    // thread takes the locks of a sound server's client library, whose own threads run at
+    // the normal priority, and the server schedules the device itself. Where raising it is
+    // permitted neither directly nor through rtkit it keeps the normal priority.
+    s.grant = raise_priority(current_tid(), stream_thread_nice);
     PaStream* h = open_and_start(s.card, s.sample_rate, s.drive, *s.ctx);
     s.stream = h;
     if (h) s.state = stream_state::running;

@@ -1,8 +1,5 @@
 #include "platform/thread.h"
 
-#include <pthread.h>
-#include <sched.h>
-
 #include <chrono>
 
 namespace {
@@ -11,6 +8,11 @@ constexpr auto nudge_interval = std::chrono::milliseconds(20);  // a body blocke
                                                                 // is woken again this often
 
 void entry(worker_thread* t) {
+    {
+        std::lock_guard<std::mutex> lock(t->gate_lock);
+        t->tid.store(current_tid(), std::memory_order_release);
+    }
+    t->settled.notify_all();
     if (thread_checkpoint(*t)) t->body(*t, t->arg);
     std::lock_guard<std::mutex> lock(t->gate_lock);
     t->parked.store(true, std::memory_order_release);
@@ -42,6 +44,7 @@ void thread_create(worker_thread& t, void (*body)(worker_thread&, void*), void* 
     t.stop_wanted = false;
     t.parked = true;
     t.finished = false;
+    t.tid = 0;
     t.handle = std::thread(entry, &t);
 }
 
@@ -51,12 +54,12 @@ void thread_set_name(worker_thread& t, const char* name) {
 
 void thread_set_priority(worker_thread& t, thread_priority p) {
     if (p != thread_priority::time_critical || !t.handle.joinable()) return;
-    sched_param param{};
-    param.sched_priority = sched_get_priority_max(SCHED_FIFO);
-    // Needs CAP_SYS_NICE or an rtprio limit; without them the thread keeps normal priority.
-    if (pthread_setschedparam(t.handle.native_handle(), SCHED_FIFO, &param) == 0) {
-        t.realtime = true;
+    pid_t tid = 0;
+    {
+        std::unique_lock<std::mutex> lock(t.gate_lock);
+        t.settled.wait(lock, [&] { return (tid = t.tid.load(std::memory_order_acquire)) != 0; });
     }
+    t.grant = make_time_critical(tid);
 }
 
 void thread_resume(worker_thread& t) {

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/realtime.h"
+
 enum class thread_priority { normal, time_critical };
 
 struct worker_thread {
@@ -18,7 +20,8 @@ struct worker_thread {
     std::atomic<bool> run_wanted{false};   // resumed by the owner
     std::atomic<bool> stop_wanted{false};  // stop requested by the owner
     std::atomic<bool> parked{true};        // the body is waiting at a checkpoint
-    std::atomic<bool> realtime{false};     // real-time scheduling was granted
+    std::atomic<pid_t> tid{0};             // the kernel's id of the thread, once it runs
+    std::atomic<sched_grant> grant{sched_grant::normal};  // what thread_set_priority got
     std::atomic<bool> finished{false};     // the body has returned
     void (*body)(worker_thread&, void*) = nullptr;
     void* arg = nullptr;
@@ -28,7 +31,8 @@ struct worker_thread {
 void thread_create(worker_thread& t, void (*body)(worker_thread&, void*), void* arg);
 // Names the thread as the system shows it (top -H, /proc), at most 15 characters.
 void thread_set_name(worker_thread& t, const char* name);
-// Asks for real-time scheduling when time_critical; falls back silently.
+// Asks for real-time scheduling when time_critical, falling back to the highest nice level
+// allowed (platform/realtime.h); what was granted is kept in t.grant.
 void thread_set_priority(worker_thread& t, thread_priority p);
 void thread_resume(worker_thread& t);
 // Asks the body to park at its next checkpoint and waits until it does.

@@ -370,7 +370,7 @@ TEST_F(Receive96k, UpperSidebandToneAndRealTimeCadence) {
         t = analyse(record(2.5), 96000, upper_tone_hz, lower_tone_hz);
         std::this_thread::sleep_until(a.at + std::chrono::seconds(10));
         b = snapshot(r);
-        rt = r.dsp.realtime.load();
+        rt = r.dsp.grant.load() == sched_grant::realtime;
     });
     expect_tone(t, upper_tone_hz, 96000, "USB 96 kHz");
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/latency_report.h"
 #include "app/receiver_record.h"
 #include "app/startup_steps.h"
 #include "audio/headless_receive.h"
@@ -39,6 +40,7 @@ namespace {
 void receiver_frame_move(gui::Device* device, double time_s, float elapsed_s, void* context) {
     watch_stream(links);
     report_sound_hiccups(links);
+    report_latencies_if_asked(data_origin, audio_link.counters);
     check_recording(links);
     frame_update(device, time_s, elapsed_s, context);
 }
@@ -105,6 +107,7 @@ void register_framework_callbacks() {
     gui::set_frame_render_callback(frame_render, nullptr);
     gui::set_frame_move_callback(receiver_frame_move, nullptr);
     gui::set_display_lost_callback(display_lost, nullptr);
+    install_latency_report_signal();
 }
 
 void create_controls_step() {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "audio/iq_correction.h"
+#include "platform/steady_clock.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ void hand_in_block(audio_context& ctx, const float* in) {
     wave_handoff& w = *ctx.wave;
     iq_block& block = tb_back(ctx.signal->input);
     block.serial = c.blocks + 1;
+    block.handed_us = steady_now_us();
     if (std::all_of(in, in + 2 * block_size, [](float v) { return v == 0.0f; }))
         ++c.silent_run;
     else {

@@ -7,6 +7,7 @@
 #include "dsp/handoff.h"
 #include "dsp/receive_mode.h"
 #include "platform/event.h"
+#include "platform/latency_histogram.h"
 #include "platform/relaxed.h"
 #include "record/wave_handoff.h"
 
@@ -38,6 +39,10 @@ struct audio_counters {
     relaxed<uint64_t> input_skipped{0};   // card input blocks read and passed over (backlog)
     relaxed<uint64_t> silent_run{0};      // input blocks in a row of exact zeros, up to now
     relaxed<uint64_t> sounding_blocks{0};  // input blocks with any sample not zero
+    // Own-thread drive: [us] the stream thread woke after the time it slept to, and [us] from
+    // an input block's arrival to its finished audio going out.
+    latency_histogram stream_wake;
+    latency_histogram block_age;
 };
 
 struct audio_context {

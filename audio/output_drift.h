@@ -43,6 +43,8 @@ struct output_drift {
     int64_t take_us = no_time;       // [us] the last take dated to within a look
     int64_t seen_us = no_time;       // [us] the last take, dated or only seen (roughly)
     int takes_undated = 0;           // takes seen since the last one dated
+    uint64_t takes_dated = 0;        // takes dated since the (re)start
+    long take_frames = 0;            // [frames] what the last dated take took
     long queued_at_take = 0;         // [frames] the true queue right after it
     long written_since_take = 0;     // [frames]
     int writes = 0;                  // blocks written since the (re)start
@@ -121,6 +123,8 @@ inline void drift_look(output_drift& d, long room, int64_t now_us) {
             d.take_us = d.seen_us;
             d.takes_undated = 0;
             d.period_us = std::max(2 * look_step_us, frames_us(room - d.last_room, d.rate));
+            d.take_frames = room - d.last_room;
+            ++d.takes_dated;
             d.queued_at_take = d.buffer_frames - room;
             d.written_since_take = 0;
         } else {
@@ -139,6 +143,15 @@ inline void drift_sample(output_drift& d, int64_t now_us) {
     if (age_us > 2 * takes_per_look(d) * d.period_us) return;  // the takes went undated
     drift_estimate(
         d, double(d.queued_at_take + d.written_since_take) - double(d.rate) * double(age_us) / 1e6);
+}
+
+// The queue is to move by `frames` (the margin changed): the reference moves with it, and a
+// queue to come down is written a frame short per block until it is there. Before the
+// reference is taken there is nothing to move: it will be taken where the queue is.
+inline void drift_retarget(output_drift& d, long frames) {
+    if (!d.referenced) return;
+    d.reference += double(frames);
+    if (frames < 0) d.stretch = -1;
 }
 
 // `count` frames were written at now_us.

@@ -4,15 +4,17 @@
 // DSP thread does, and the delay stays where it was set when the device started.
 //
 // Each input block has an output slot. The block the DSP thread made from input k fills
-// slot k as soon as it is finished. If it is not there by output_deadline after input k
-// came in (the DSP thread is late), the slot gets a fill-in, the last block played again,
+// slot k as soon as it is finished. If it is not there by the margin's deadline after input
+// k came in (the DSP thread is late), the slot gets a fill-in, the last block played again,
 // and the late block is dropped when it comes: a stall costs the blocks it stalled for,
 // and no more, and the device never runs dry for it. While the DSP thread stands still (a
 // fill-in went out and no block came since), the next fill-in goes out when its input comes,
 // as its block would have: waiting out the deadline for every slot of a long stall would
 // hold the queue that much lower for all of it. When the device has run dry anyway
 // (at the start, after an underflow) a margin of silence goes first, so a block
-// that comes a little late next time still finds it playing. A device with less than half
+// that comes a little late next time still finds it playing. The margin and the deadline
+// follow the server and the threads' timing (output_margin.h): a fill-in or a dry device
+// grows them at once, the extra frames going out with the fill-in's block or the silence. A device with less than half
 // a block of room is ahead of the input: the slot is passed over. What the room does not
 // take of a block at once (a sound server's plugin tells its room a period at a time) is
 // written as the room comes, before anything else.
@@ -28,13 +30,8 @@
 
 #include "audio/audio_block.h"
 #include "audio/output_drift.h"
+#include "audio/output_margin.h"
 
-// [us] queued ahead when the device (re)starts, for the DSP thread's and the sound server's
-// timing: 16 ms, but at least half a block (pacing_margin_frames). With the server taking
-// the output a block at a time (periods of a block, 43 ms at 48 kHz), 16 ms ran the device
-// dry twice in ten minutes on PulseAudio. At 96 kHz a whole block put the delay on PipeWire,
-// which queues about a third of a block more than PulseAudio, over three blocks.
-constexpr int64_t pacing_margin_us = 16000;
 constexpr long pacing_dry_frames = block_size / 16;  // less queued: the device ran dry
 constexpr long pacing_ahead_room = block_size / 2;   // less room: the device is a block ahead
 constexpr size_t pacing_history = 32;                // input times kept, a power of two
@@ -43,20 +40,25 @@ struct output_pacer {
     uint64_t fed_through = 0;               // slots given a block or a fill-in, by input serial
     int64_t input_us[pacing_history] = {};  // [us] when input block k came in, at k % history
     output_drift drift;                     // also holds the rate
+    output_margin margin;
+    uint64_t takes_seen = 0;                // the drift watch's dated takes told to the margin
     const float* tail = nullptr;            // frames of the last block the room did not take yet
     long tail_frames = 0;
     bool fed = false;      // something written since the (re)start: an empty device ran dry
     bool stalled = false;  // the last slot got a fill-in and no finished block came since
 };
 
-// Starts pacing for a (re)opened stream: the slots of inputs before now are none of its
-// business.
-inline void pacer_reset(output_pacer& p, int32_t rate, long buffer_frames, uint64_t inputs_so_far) {
+// Starts pacing for a (re)opened stream at now_us: the slots of inputs before now are none
+// of its business.
+inline void pacer_reset(output_pacer& p, int32_t rate, long buffer_frames, uint64_t inputs_so_far,
+                        latency_preference pref, int64_t now_us) {
     p.fed_through = inputs_so_far;
     p.tail_frames = 0;
     p.fed = false;
     p.stalled = false;
+    p.takes_seen = 0;
     drift_reset(p.drift, rate, buffer_frames);
+    margin_reset(p.margin, rate, pref, buffer_frames, now_us);
 }
 
 // Input block `serial` came in at now_us.
@@ -64,20 +66,10 @@ inline void pacer_input(output_pacer& p, uint64_t serial, int64_t now_us) {
     p.input_us[serial % pacing_history] = now_us;
 }
 
-// [frames] the margin at `rate` [Hz]: 1536 at 96 kHz, 1024 at 48 kHz.
-inline long pacing_margin_frames(int32_t rate) {
-    return std::clamp<long>(long(pacing_margin_us * rate / 1000000), block_size / 2, block_size);
-}
-
-// [us] after an input block by which its output must be on its way: half the margin.
-inline int64_t output_deadline_us(int32_t rate) {
-    return int64_t(pacing_margin_frames(rate)) * 1000000 / (2 * int64_t(rate));
-}
-
 // [us, steady clock] when the next empty slot needs a fill-in; -1 when no slot is open.
 inline int64_t next_fill_in_us(const output_pacer& p, uint64_t inputs) {
     if (p.fed_through >= inputs) return -1;
-    const int64_t wait_us = p.stalled ? 0 : output_deadline_us(p.drift.rate);
+    const int64_t wait_us = p.stalled ? 0 : p.margin.deadline_us;
     return p.input_us[(p.fed_through + 1) % pacing_history] + wait_us;
 }
 
@@ -86,7 +78,12 @@ inline int64_t next_fill_in_us(const output_pacer& p, uint64_t inputs) {
 template <class Device>
 long read_room(output_pacer& p, Device& device, int64_t now_us) {
     const long room = device.room();
-    if (room >= 0) drift_look(p.drift, room, now_us);
+    if (room < 0) return room;
+    drift_look(p.drift, room, now_us);
+    if (p.drift.takes_dated != p.takes_seen) {
+        p.takes_seen = p.drift.takes_dated;
+        margin_take(p.margin, p.drift.take_frames, now_us);
+    }
     return room;
 }
 
@@ -114,6 +111,19 @@ int write_what_fits(output_pacer& p, Device& device, const float* frames, long c
     return 0;
 }
 
+// Writes `count` (< a block) more frames of `frames` where the room takes them: the queue
+// grows with the margin. Returns 0 or the device's negative error.
+template <class Device>
+int write_extra(output_pacer& p, Device& device, const float* frames, long count, long room,
+                int64_t now_us) {
+    const long fits = std::min(count, room);
+    if (fits <= 0) return 0;
+    if (const int e = device.write(frames, fits); e < 0) return e;
+    drift_wrote(p.drift, fits, now_us);
+    drift_retarget(p.drift, fits);
+    return 0;
+}
+
 // Feeds the device what is due at now_us. `last` holds the block last written (the fill-in)
 // and receives each new one. Returns 0 or the device's negative error.
 template <class Device>
@@ -132,6 +142,10 @@ int pace_output(output_pacer& p, audio_context& ctx, Device& device, int64_t now
         const audio_out_block* next = next_finished_block(ctx);
         if (next) p.stalled = false;
         if (next && next->input_serial <= p.fed_through) {  // its slot got a fill-in
+            // How late it came tells the margin what the deadline must be.
+            if (next->input_serial + pacing_history > p.fed_through)
+                margin_block_out(p.margin, now_us - p.input_us[next->input_serial % pacing_history],
+                                 now_us);
             drop_finished_block(ctx);
             continue;
         }
@@ -142,15 +156,22 @@ int pace_output(output_pacer& p, audio_context& ctx, Device& device, int64_t now
         if (room < 0) return int(room);
         const long queued = p.drift.buffer_frames - room;
         if (queued < pacing_dry_frames) {
-            if (p.fed) ++ctx.counters.output_underflows;
+            if (p.fed) {
+                ++ctx.counters.output_underflows;
+                margin_ran_dry(p.margin, now_us);
+            }
             p.fed = true;
-            const long fill = pacing_margin_frames(p.drift.rate) - queued;
+            const long fill = p.margin.frames - queued;
             if (const int e = device.write(silence, fill); e < 0) return e;
             drift_wrote(p.drift, fill, now_us);
             drift_rebase(p.drift);
             room -= fill;
         } else {
             drift_sample(p.drift, now_us);
+            if (p.drift.referenced) {
+                margin_measured(p.margin, long(p.drift.reference));
+                if (const long step = margin_shrink(p.margin, now_us)) drift_retarget(p.drift, -step);
+            }
         }
         const uint64_t slot = fill_in ? p.fed_through + 1 : next->input_serial;
         if (room < pacing_ahead_room) {  // ahead of the input: this slot needs nothing
@@ -159,11 +180,16 @@ int pace_output(output_pacer& p, audio_context& ctx, Device& device, int64_t now
             drift_rebase(p.drift);
             continue;
         }
+        long grown = 0;  // [frames] the margin grew by at this miss
         if (fill_in) {
             ++ctx.counters.output_repeats;
+            if (!p.stalled) grown = std::min<long>(margin_missed_deadline(p.margin, now_us), block_size);
             p.stalled = true;
         } else {
             take_finished_block(ctx, last);
+            const int64_t age_us = now_us - p.input_us[slot % pacing_history];
+            histogram_add(ctx.counters.block_age, age_us);
+            margin_block_out(p.margin, age_us, now_us);
         }
         const float* frames = last;
         long count = block_size;
@@ -175,5 +201,9 @@ int pace_output(output_pacer& p, audio_context& ctx, Device& device, int64_t now
         p.fed_through = slot;
         if (const int e = write_what_fits(p, device, frames, count, room, now_us); e < 0) return e;
         if (p.tail_frames > 0) return 0;
+        if (grown > 0) {
+            if (const int e = write_extra(p, device, last, grown, room - count, now_us); e < 0)
+                return e;
+        }
     }
 }

@@ -22,7 +22,6 @@ constexpr int open_settle_ms = 100;   // [ms] after a stream start
 // where the receiver is the only one, a period of a block would make the server take the
 // output a block at a time, and the delay from input to output over four blocks.
 constexpr int server_period_frames = block_size / 4;
-constexpr int server_periods = 16;
 constexpr int library_periods = 4;  // the sound library's own choice, for all other streams
 
 void show_error(audio_stream& s, PaError err, const char* caption) {
@@ -56,25 +55,17 @@ void end_stream_thread(audio_stream& s) {
 
 }  // namespace
 
-int64_t steady_now_ms() {
-    return steady_now_us() / 1000;
-}
-
-int64_t steady_now_us() {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 PaStream* open_and_start(int32_t card, int32_t sample_rate, stream_drive drive,
-                         audio_context& ctx) {
+                         audio_context& ctx, latency_preference pref) {
     const PaDeviceInfo* info = card >= 0 ? Pa_GetDeviceInfo(card) : nullptr;
     if (!info) return nullptr;
     const bool callback = drive == stream_drive::callback;
     // The stream thread reads and writes whole blocks whatever the device's period; the
     // sound library then sizes the buffer from the latency and the number of periods.
+    const int periods = server_periods(pref);
     const double latency = callback ? info->defaultLowOutputLatency
-                                    : double(server_periods * server_period_frames) / sample_rate;
-    if (!callback) PaAlsa_SetNumPeriods(server_periods);
+                                    : double(periods * server_period_frames) / sample_rate;
+    if (!callback) PaAlsa_SetNumPeriods(periods);
     const PaStreamParameters parameters = stream_parameters(card, latency);  // in and out
     PaStream* stream = nullptr;
     const PaError opened = Pa_OpenStream(

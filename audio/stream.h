@@ -25,9 +25,11 @@
 #include <vector>
 
 #include "audio/audio_context.h"
+#include "audio/output_margin.h"
 #include "platform/event.h"
 #include "platform/realtime.h"
 #include "platform/relaxed.h"
+#include "platform/steady_clock.h"
 
 enum class stream_drive : uint8_t {
     callback,    // the library's thread calls audio_callback
@@ -68,6 +70,8 @@ struct audio_stream {
     relaxed<uint32_t> revivals{0};         // streams reopened after they stopped working
     relaxed<uint32_t> failed_reopens{0};   // attempts to reopen that failed
     std::atomic<sched_grant> grant{sched_grant::normal};  // the stream thread's priority
+    // The user's latency preference, taken by the stream thread at each (re)open.
+    std::atomic<latency_preference> latency{latency_preference::balanced};
 };
 
 // One entry of the sound-card list: the device's name (UTF-8, at most 200 characters)
@@ -118,7 +122,3 @@ int64_t stream_trouble_ms(const audio_stream& s);
 // Ends the library (shutdown); stop_stream must have run.
 void terminate_audio_library(audio_stream& s);
 
-// [ms] of the steady clock, the time base of trouble_since_ms.
-int64_t steady_now_ms();
-// [us] of the same clock.
-int64_t steady_now_us();

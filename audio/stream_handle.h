@@ -7,9 +7,11 @@
 
 #include "audio/stream.h"
 
-// Opens and starts a duplex stream on `card` at `sample_rate` [Hz] driven as `drive`;
-// null when the device is missing or the library refuses.
-PaStream* open_and_start(int32_t card, int32_t sample_rate, stream_drive drive, audio_context& ctx);
+// Opens and starts a duplex stream on `card` at `sample_rate` [Hz] driven as `drive` (a
+// sound server's device with a buffer for the margin `pref` allows); null when the device
+// is missing or the library refuses.
+PaStream* open_and_start(int32_t card, int32_t sample_rate, stream_drive drive, audio_context& ctx,
+                         latency_preference pref);
 // Aborts a running stream (pending buffers are dropped) and closes it.
 PaError close_handle(PaStream* stream);
 

@@ -50,11 +50,11 @@ const char* drive_own_thread(audio_stream& s, PaStream* h, silence_watch& quiet)
     static thread_local float in[2 * block_size];
     static thread_local float last[2 * block_size];
     const long buffer_frames = Pa_GetStreamWriteAvailable(h);
-    if (buffer_frames < pacing_margin_frames(s.sample_rate) + block_size)
-        return "no room for output";
+    if (buffer_frames < 2 * block_size) return "no room for output";
     tb_skip_waiting(ctx.signal->output);  // blocks finished for a stream that is gone
     output_pacer pacer;
-    pacer_reset(pacer, s.sample_rate, buffer_frames, c.blocks.load());
+    pacer_reset(pacer, s.sample_rate, buffer_frames, c.blocks.load(), s.latency.load(),
+                steady_now_us());
     stream_device device{h};
     silence_watch_open(quiet, c);
     int64_t last_input_us = steady_now_us();
@@ -93,7 +93,12 @@ const char* drive_own_thread(audio_stream& s, PaStream* h, silence_watch& quiet)
         if (const int64_t look_at = next_look_us(pacer.drift); look_at != no_time)
             wait_us = std::min(wait_us, look_at - now_us);
         wait_us = std::clamp<int64_t>(wait_us, min_sleep_us, longest_sleep_us);
-        event_wait_since_us(ctx.output_ready, seen, wait_us);
+        const int64_t wake_at = now_us + wait_us;
+        if (!event_wait_since_us(ctx.output_ready, seen, wait_us)) {
+            const int64_t woke_us = steady_now_us();
+            histogram_add(c.stream_wake, woke_us - wake_at);
+            margin_woke_late(pacer.margin, woke_us - wake_at, woke_us);
+        }
     }
 }
 
@@ -132,7 +137,7 @@ PaStream* reopen(audio_stream& s, PaStream* dead, const char* why) {
     close_handle(dead);
     for (;;) {
         if (stop_requested(s)) return nullptr;
-        if (PaStream* h = open_and_start(s.card, s.sample_rate, s.drive, *s.ctx)) {
+        if (PaStream* h = open_and_start(s.card, s.sample_rate, s.drive, *s.ctx, s.latency.load())) {
             ++s.revivals;
             s.trouble_since_ms = 0;
             s.state = stream_state::running;
@@ -155,7 +160,7 @@ void stream_thread_body(audio_stream* sp) {
     // the normal priority, and the server schedules the device itself. Where raising it is
     // permitted neither directly nor through rtkit it keeps the normal priority.
     s.grant = raise_priority(current_tid(), stream_thread_nice);
-    PaStream* h = open_and_start(s.card, s.sample_rate, s.drive, *s.ctx);
+    PaStream* h = open_and_start(s.card, s.sample_rate, s.drive, *s.ctx, s.latency.load());
     s.stream = h;
     if (h) s.state = stream_state::running;
     s.open_failed = h == nullptr;

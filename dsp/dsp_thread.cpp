@@ -1,6 +1,7 @@
 #include "dsp/dsp_thread.h"
 
 #include "dsp/dsp_cycle.h"
+#include "platform/steady_clock.h"
 
 bool dsp_thread_cycle(signal_state& s) {
     const dsp_thread_links& links = s.thread_links;
@@ -10,6 +11,7 @@ bool dsp_thread_cycle(signal_state& s) {
         tb_take(s.handoff.input);
         ++s.input_skipped;
     }
+    histogram_add(s.dsp_wake, steady_now_us() - tb_front(s.handoff.input).handed_us);
     if (links.recording && links.record_event && *links.recording) event_set(*links.record_event);
     enter_critical_section(*links.dsp_lock);
     // The block is taken, so the player may fetch the next one.
@@ -18,6 +20,7 @@ bool dsp_thread_cycle(signal_state& s) {
     audio_out_block& out = tb_back(s.handoff.output);
     dsp_cycle(s, *links.modes, in, out);
     out.input_serial = in.serial;
+    out.finished_us = steady_now_us();
     tb_publish(s.handoff.output);
     event_reset(*links.dsp_event);
     leave_critical_section(*links.dsp_lock);

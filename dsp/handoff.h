@@ -13,6 +13,7 @@ struct iq_block {
     double re[block_size];
     double im[block_size];
     uint64_t serial;  // counts the blocks the audio side handed in (from 1)
+    int64_t handed_us;  // [us, steady clock] when the audio side handed it in
 };
 
 // One block of finished audio and the gain the callback applies to it.
@@ -21,6 +22,7 @@ struct audio_out_block {
     float gain;
     uint32_t serial;        // counts the blocks the DSP thread finished
     uint64_t input_serial;  // the input block it was made from
+    int64_t finished_us;    // [us, steady clock] when the DSP thread finished it
 };
 
 // Blocks go through in order: the sound server may hand over two buffers within a fraction

@@ -15,6 +15,7 @@
 #include "dsp/sizes.h"
 #include "platform/critical_section.h"
 #include "platform/event.h"
+#include "platform/latency_histogram.h"
 #include "platform/relaxed.h"
 #include "platform/triple_buffer.h"
 
@@ -78,6 +79,7 @@ struct signal_state {
     relaxed<uint32_t> blocks_done{0};       // cycles run
     relaxed<uint64_t> input_skipped{0};     // input blocks passed over after a stall
     triple_buffer<spectrum_block> spectra;  // DSP -> display
+    latency_histogram dsp_wake;  // [us] from an input block's hand-in to the cycle taking it
     signal_handoff handoff;                 // audio callback <-> DSP thread
 
     dsp_thread_links thread_links;

@@ -326,6 +326,7 @@ int main(int argc, char** argv) {
     // Steady phase: CPU and memory over all of it.
     sleep_until(steady_from + 1.5);
     const double cpu_from = steady_s();
+    kill(o.pid, SIGUSR1);  // the receiver's latency report: the next one covers the steady phase
     const auto times_from = thread_times(o.pid);
     steal_watch steal;
     steal.from = steal.mark = read_machine_time();
@@ -360,6 +361,8 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(probe_step_ms));
     }
     const double cpu_to = steady_s();
+    // The receiver writes its threads' wake-up latencies to its log when asked.
+    kill(o.pid, SIGUSR1);
     cores.push_back(read_core_steal(cpu_to));
     const auto times_to = thread_times(o.pid);
     steal.to = read_machine_time();

@@ -1,0 +1,129 @@
+#include "audio/output_margin.h"
+
+#include <algorithm>
+
+#include "audio/input_wait.h"
+#include "dsp/sizes.h"
+
+namespace {
+
+constexpr long first_take_frames = block_size / 4;  // the period the stream asks for
+constexpr long device_ahead_room = block_size / 2;  // the pacing's "ahead" room (output_pacing.h)
+
+long us_frames(int64_t us, int32_t rate) {
+    return long(us * rate / 1000000);
+}
+
+template <class T>
+T peak(const T (&two)[2]) {
+    return std::max(two[0], two[1]);
+}
+
+// A new window every late_window_us: the peaks of the one before are kept one more.
+void roll_window(output_margin& m, int64_t now_us) {
+    if (now_us - m.window_from_us < late_window_us) return;
+    m.window_from_us = now_us;
+    m.age_peak_us[1] = m.age_peak_us[0];
+    m.age_peak_us[0] = 0;
+    m.wake_peak_us[1] = m.wake_peak_us[0];
+    m.wake_peak_us[0] = 0;
+    m.takes_peak[1] = m.takes_peak[0];
+    m.takes_peak[0] = 0;
+    m.take_frames = peak(m.takes_peak) > 0 ? peak(m.takes_peak) : first_take_frames;
+}
+
+long guard_frames(const output_margin& m) {
+    return us_frames(std::max(min_guard_us, peak(m.wake_peak_us) * 5 / 4), m.rate);
+}
+
+int64_t learned_deadline_us(const output_margin& m) {
+    return std::max(min_deadline_us, peak(m.age_peak_us) * 3 / 2 + 500);
+}
+
+// [us] the latest deadline the margin `frames` leaves room for (at least a millisecond).
+int64_t deadline_room_us(const output_margin& m, long frames) {
+    return std::max<int64_t>(1000, frames_us(frames - m.take_frames - guard_frames(m), m.rate));
+}
+
+}  // namespace
+
+long margin_ceiling(latency_preference pref, long buffer_frames) {
+    const long wanted = pref == latency_preference::lowest   ? long(block_size / 2)
+                        : pref == latency_preference::safest ? 3 * block_size
+                                                             : 3 * block_size / 2;
+    return std::max<long>(block_size / 4, std::min(wanted, buffer_frames - block_size - device_ahead_room));
+}
+
+void margin_reset(output_margin& m, int32_t rate, latency_preference pref, long buffer_frames,
+                  int64_t now_us) {
+    m = output_margin{};
+    m.rate = rate;
+    m.ceiling = margin_ceiling(pref, buffer_frames);
+    m.frames = std::min(m.ceiling, std::max<long>(us_frames(start_margin_us, rate), block_size / 2));
+    m.deadline_us = frames_us(m.frames, rate) / 2;
+    m.take_frames = first_take_frames;
+    m.window_from_us = now_us;
+    m.calm_since_us = now_us;
+}
+
+void margin_block_out(output_margin& m, int64_t age_us, int64_t now_us) {
+    roll_window(m, now_us);
+    m.age_peak_us[0] = std::max(m.age_peak_us[0], age_us);
+}
+
+void margin_woke_late(output_margin& m, int64_t late_us, int64_t now_us) {
+    roll_window(m, now_us);
+    m.wake_peak_us[0] = std::max(m.wake_peak_us[0], late_us);
+}
+
+void margin_take(output_margin& m, long frames, int64_t now_us) {
+    roll_window(m, now_us);
+    m.takes_peak[0] = std::max(m.takes_peak[0], frames);
+    m.take_frames = peak(m.takes_peak);
+}
+
+void margin_measured(output_margin& m, long frames) {
+    m.frames = frames;
+}
+
+long margin_needed(const output_margin& m) {
+    return m.take_frames + us_frames(learned_deadline_us(m), m.rate) + guard_frames(m);
+}
+
+long margin_missed_deadline(output_margin& m, int64_t now_us) {
+    m.calm_since_us = now_us;
+    // The margin grows with the deadline, so a fill-in finds as much queued as before.
+    const long most = m.ceiling - m.frames;
+    const int64_t wanted = std::max(m.deadline_us * 3 / 2, learned_deadline_us(m));
+    const long grew = std::min(most, us_frames(wanted - m.deadline_us, m.rate));
+    if (grew <= 0) return 0;
+    m.deadline_us += frames_us(grew, m.rate);
+    m.frames += grew;
+    ++m.grown;
+    return grew;
+}
+
+void margin_ran_dry(output_margin& m, int64_t now_us) {
+    m.calm_since_us = now_us;
+    const long frames = std::min(
+        m.ceiling, std::max(margin_needed(m),
+                            m.frames + std::max(m.frames / 4, us_frames(min_step_us, m.rate))));
+    if (frames <= m.frames) return;
+    m.frames = frames;
+    m.deadline_us = std::min(deadline_room_us(m, frames), std::max(m.deadline_us, learned_deadline_us(m)));
+    ++m.grown;
+}
+
+long margin_shrink(output_margin& m, int64_t now_us) {
+    roll_window(m, now_us);
+    if (now_us - m.calm_since_us < shrink_interval_us) return 0;
+    m.calm_since_us = now_us;
+    const long need = std::min(m.ceiling, margin_needed(m));
+    if (m.frames <= need + us_frames(min_step_us, m.rate) / 2) return 0;
+    const long step = std::min(m.frames - need, std::max((m.frames - need) / 4, us_frames(min_step_us, m.rate)));
+    m.frames -= step;
+    m.shrunk_frames += step;
+    m.deadline_us = std::min(learned_deadline_us(m), deadline_room_us(m, m.frames));
+    ++m.shrunk;
+    return step;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// How much the pacing keeps queued on a sound server's device ahead of each block, and how
+// long it waits for a late block before its slot gets a fill-in: learned from the running
+// stream, not fixed per rate, since a desktop's server and its other clients take the
+// output in whatever chunks they choose and a thread is late by whatever the machine does.
+//
+// The queue just before a block goes out is the margin: the drift watch measures it (the
+// true queue at the writes, output_drift.h), and the margin is what it measured, once it
+// has; before, what the pacing put in. A block that comes L late leaves
+// margin - L queued when it goes out; a slot whose block is later than the deadline gets a
+// fill-in then, leaving margin - deadline. What is left must cover the largest chunk the
+// server takes at once (a take, as the drift watch dates it) and how late the stream thread
+// itself wakes (guard). So
+//     margin = take + deadline + guard,
+//     deadline = 1.5 x the latest a block went out lately + 0.5 ms, at least min_deadline_us,
+//     guard = 1.25 x the latest the stream thread woke lately, at least min_guard_us,
+// "lately" being the last one to two minutes (late_window_us).
+//
+// The margin starts where a fixed margin used to be (16 ms, at least half a block), grows at
+// once after a miss (a fill-in: the deadline grows by half; the device ran dry: the margin
+// grows by a quarter, at least min_step_us) and shrinks slowly while there is room: after
+// every shrink_interval_us without a miss, by a quarter of what it holds beyond what it
+// needs (at least min_step_us), so it takes minutes to come down. It never goes above the
+// ceiling that the user's latency preference sets, nor above what the device's buffer holds.
+//
+// The pacing applies a change: growth at the miss itself (more silence after a dry-out,
+// more of the fill-in's block after a fill-in), shrinking through the drift watch, which
+// writes blocks a frame shorter until the queue is down (output_drift.h). All functions run
+// on the stream thread; none allocates, locks or waits.
+#include <cstdint>
+
+enum class latency_preference : uint8_t {
+    lowest,    // ceiling half a block: the least delay, a glitch where that is not enough
+    balanced,  // ceiling a block and a half (the default): the delay stays within 3 blocks
+    safest,    // ceiling three blocks: a server that takes 50 ms at once at 96 kHz
+};
+
+// Periods of a quarter block that a sound server's device is opened with: its buffer must
+// hold the margin, a block and half a block of room (the pacing's sign of being ahead).
+constexpr int server_periods(latency_preference pref) {
+    return pref == latency_preference::safest ? 24 : 16;
+}
+
+constexpr int64_t start_margin_us = 16000;   // [us] the first margin, at least half a block
+constexpr int64_t min_deadline_us = 4000;    // [us]
+constexpr int64_t min_guard_us = 2000;       // [us]
+constexpr int64_t min_step_us = 1000;        // [us] of growth after a dry-out, of shrinking
+constexpr int64_t shrink_interval_us = 30000000;  // [us] without a miss before a step down
+constexpr int64_t late_window_us = 60000000;      // [us] peaks are kept one to two of these
+
+struct output_margin {
+    int32_t rate = 96000;  // [Hz]
+    long ceiling = 0;      // [frames] the most the margin may be
+    long frames = 0;       // [frames] the margin now
+    int64_t deadline_us = 0;
+    long take_frames = 0;  // [frames] the largest take seen lately (a guess before one is)
+    long takes_peak[2] = {};
+    int64_t age_peak_us[2] = {};   // [us] the latest a block went out: this window, the last
+    int64_t wake_peak_us[2] = {};  // [us] the latest the stream thread woke
+    int64_t window_from_us = 0;    // [us, steady clock] the start of this window
+    int64_t calm_since_us = 0;     // [us] the last miss, or the last step down
+    uint32_t grown = 0;            // times it grew, for the report and the tests
+    uint32_t shrunk = 0;           // steps down
+    long shrunk_frames = 0;        // [frames] by all of them
+};
+
+// [frames] the ceiling of a preference at `rate` for a device that holds buffer_frames.
+long margin_ceiling(latency_preference pref, long buffer_frames);
+
+// Starts over for a (re)opened stream at now_us.
+void margin_reset(output_margin& m, int32_t rate, latency_preference pref, long buffer_frames,
+                  int64_t now_us);
+
+// The drift watch measured the queue at the writes: `frames` on average.
+void margin_measured(output_margin& m, long frames);
+// A finished block went out (or came, too late) age_us after its input came in.
+void margin_block_out(output_margin& m, int64_t age_us, int64_t now_us);
+// The stream thread woke late_us after the time it slept to.
+void margin_woke_late(output_margin& m, int64_t late_us, int64_t now_us);
+// The server took `frames` at once (a dated take).
+void margin_take(output_margin& m, long frames, int64_t now_us);
+
+// A slot needed a fill-in: the deadline and the margin grow. Returns the frames by which the
+// margin grew, to be queued at once.
+long margin_missed_deadline(output_margin& m, int64_t now_us);
+// The device ran dry: the margin grows (the silence put in fills up to the new margin).
+void margin_ran_dry(output_margin& m, int64_t now_us);
+// [frames] by which the margin shrinks now (0 mostly); the queue is to come down by that.
+long margin_shrink(output_margin& m, int64_t now_us);
+
+// [frames] the margin needs for what was seen lately.
+long margin_needed(const output_margin& m);

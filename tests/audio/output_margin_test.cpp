@@ -1,0 +1,136 @@
+// The margin the pacing keeps queued: learned from a simulated sound server that takes the
+// output in chunks of 5 to 50 ms on its own clock, from blocks that come late and from a
+// stream thread held up, grown at once after a miss, brought down over minutes.
+#include "audio/output_margin.h"
+
+#include <gtest/gtest.h>
+
+#include "pacing_rig.h"
+
+using namespace pacing_rig;
+
+namespace {
+
+// A rig whose device is a server taking `chunk_ms` at once, opened as the stream thread
+// opens a sound server's device for `pref`.
+void open_chunked(rig& r, double chunk_ms, latency_preference pref = latency_preference::balanced) {
+    r.device.chunk = long(chunk_ms * rate / 1000);
+    r.device.buffer = server_periods(pref) * block_size / 4;
+    pacer_reset(r.pacer, rate, r.device.buffer, 0, pref, 0);
+}
+
+double frames_ms(long frames) {
+    return 1000.0 * double(frames) / rate;
+}
+
+constexpr long ms_frames = rate / 1000;
+
+}  // namespace
+
+// Whatever the chunk, the device never runs dry: the margin is the true queue at the
+// writes, which the drift watch measures from the takes it dates, not the room the plugin
+// tells. Where the chunks are small it comes down, in steps, to what they and the threads'
+// timing need; where they are large it stays where it was (it grows only after a miss).
+TEST(OutputMargin, ChunksOf5To50MsNeverRunTheDeviceDry) {
+    for (const double chunk_ms : {5.0, 10.0, 20.0, 50.0}) {
+        SCOPED_TRACE(chunk_ms);
+        rig r;
+        open_chunked(r, chunk_ms);
+        r.run(600000, 1.0);
+        EXPECT_EQ(r.device.underflows, 0);
+        EXPECT_EQ(r.ctx.counters.output_underflows.load(), 0u);
+        EXPECT_EQ(r.ctx.counters.output_repeats.load(), 0u);
+        const output_margin& m = r.pacer.margin;
+        EXPECT_EQ(m.take_frames, r.device.chunk);
+        EXPECT_EQ(m.grown, 0u);
+        EXPECT_LE(m.frames, std::max(margin_needed(m), long(16 * ms_frames)) + ms_frames);
+        if (chunk_ms <= 5) {
+            EXPECT_GE(m.shrunk, 2u);
+            EXPECT_LT(frames_ms(m.frames), 12.0);
+        }
+        // The delay follows the margin (the device's queue goes down a chunk at a time).
+        EXPECT_NEAR(r.delay_ms.back() - r.margin_ms.back(), r.delay_ms[500] - r.margin_ms[500],
+                    chunk_ms + 1.5);
+    }
+}
+
+// The margin comes down only after half a minute without a miss, a quarter of its excess
+// at a time (at least a millisecond), so it takes minutes; the queue follows it a frame a
+// block, and the device never runs dry on the way.
+TEST(OutputMargin, ItComesDownInMinutes) {
+    rig r;
+    open_chunked(r, 5);
+    r.run(25000, 1.0);
+    const long start = r.pacer.margin.frames;
+    EXPECT_EQ(r.pacer.margin.shrunk, 0u);
+    r.run(35000, 1.0);  // one step
+    EXPECT_EQ(r.pacer.margin.shrunk, 1u);
+    const long one_step = r.pacer.margin.frames;
+    EXPECT_NEAR(double(start - one_step), std::max(double(start - margin_needed(r.pacer.margin)) / 4, double(ms_frames)), 2);
+    r.run(240000, 1.0);
+    EXPECT_LE(r.pacer.margin.frames, margin_needed(r.pacer.margin) + ms_frames);
+    EXPECT_EQ(r.device.underflows, 0);
+    // The queue came down with it (within the drift watch's band).
+    const double band_ms = 1000.0 * drift_band_frames / rate;
+    EXPECT_NEAR(r.delay_ms.back() - r.delay_ms[500], frames_ms(r.pacer.margin.frames - start), band_ms);
+}
+
+// A stream thread held for 100 ms runs the device dry: the margin grows at once (the silence
+// put in fills up to the new margin) and the sound is back within a block of the end of the
+// hold; the blocks after it play at the new margin, and the next dry-out finds it bigger.
+TEST(OutputMargin, ADryOutGrowsItAtOnceAndCostsOnlyItself) {
+    rig r;
+    open_chunked(r, 5);
+    r.run(10000, 1.0);
+    const long before = r.pacer.margin.frames;
+    r.stream_held_from = 10000;
+    r.stream_held_to = 10100;
+    const size_t heard_before = r.heard_at.size();
+    r.run(2000, 1.0);
+    EXPECT_EQ(r.device.underflows, 1);
+    EXPECT_EQ(r.ctx.counters.output_underflows.load(), 1u);
+    EXPECT_EQ(r.pacer.margin.grown, 1u);
+    EXPECT_GE(r.pacer.margin.frames, before + before / 4);
+    // The first block heard after the hold starts within a block of its end.
+    size_t k = heard_before;
+    while (k < r.heard_at.size() && r.heard_at[k] < 10100) ++k;
+    ASSERT_LT(k, r.heard_at.size());
+    const double block_ms = 1000.0 * block_size / rate;
+    EXPECT_LT(r.heard_at[k] - 10100, block_ms);
+    // From then on every block in turn, none lost.
+    for (size_t j = k + 1; j < r.heard_at.size(); ++j)
+        ASSERT_NEAR(r.heard_at[j] - r.heard_at[j - 1], block_ms, 1.5) << j - k;
+}
+
+// Blocks that come 20 ms late now and then (a DSP thread without real-time scheduling on a
+// busy machine): the first one or two get fill-ins, which grow the deadline and the margin
+// with it (the second time to what the late block that came after the first told); the
+// rest are on time.
+TEST(OutputMargin, LateBlocksAreCoveredAfterAMissOrTwo) {
+    rig r;
+    open_chunked(r, 5);
+    for (uint64_t serial = 100; serial < 3000; serial += 90) r.late.push_back({serial, 20.0});
+    r.run(60000, 1.0);
+    EXPECT_GE(r.ctx.counters.output_repeats.load(), 1u);
+    EXPECT_LE(r.ctx.counters.output_repeats.load(), 2u);
+    EXPECT_EQ(r.device.underflows, 0);
+    EXPECT_GT(r.pacer.margin.deadline_us, 20000);
+}
+
+// The ceiling of each preference holds whatever happens: a device that runs dry again and
+// again (played faster than it is fed) grows the margin only up to it.
+TEST(OutputMargin, EachPreferenceHasItsCeiling) {
+    for (const auto [pref, blocks] : {std::pair{latency_preference::lowest, 0.5},
+                                      std::pair{latency_preference::balanced, 1.5},
+                                      std::pair{latency_preference::safest, 3.0}}) {
+        SCOPED_TRACE(blocks);
+        rig r;
+        r.device.buffer = server_periods(pref) * block_size / 4;
+        pacer_reset(r.pacer, rate, r.device.buffer, 0, pref, 0);
+        r.device.speed = 1.3;
+        r.run(5000, 1.0);
+        EXPECT_GT(r.device.underflows, 3);
+        EXPECT_EQ(r.pacer.margin.frames, long(blocks * block_size));
+        EXPECT_EQ(r.pacer.margin.ceiling, long(blocks * block_size));
+    }
+}

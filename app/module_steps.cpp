@@ -31,6 +31,7 @@ audio_context audio_link;
 gui::GuiResourceManager dialog_resources;
 panel dialogs;
 panel_state controls;
+more_settings more;
 display_context links;
 
 namespace {
@@ -73,6 +74,7 @@ void attach_links() {
     links.values = &persisted;
     links.sound = &sound;
     links.audio = &audio_link;
+    links.more = &more;
     links.rebuild_scales = rebuild_scales;
     links.update_frequency_readout = update_frequency_readout;
     links.shutdown_receiver = shutdown_receiver;
@@ -135,6 +137,7 @@ void set_stream_open(uint8_t open) {
 
 void load_settings_step() {
     load_settings(data_origin, data_origin, persisted, dialogs);
+    load_more(more, sound, dialogs);
 }
 
 void init_audio_library_step(const startup_options&) {

@@ -43,6 +43,11 @@ struct audio_counters {
     // an input block's arrival to its finished audio going out.
     latency_histogram stream_wake;
     latency_histogram block_age;
+    // The output margin now (output_margin.h), for the report.
+    relaxed<int64_t> margin_us{0};
+    relaxed<int64_t> deadline_us{0};
+    relaxed<uint32_t> margin_grown{0};
+    relaxed<uint32_t> margin_shrunk{0};
 };
 
 struct audio_context {

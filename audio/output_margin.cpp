@@ -59,7 +59,10 @@ void margin_reset(output_margin& m, int32_t rate, latency_preference pref, long 
     m = output_margin{};
     m.rate = rate;
     m.ceiling = margin_ceiling(pref, buffer_frames);
-    m.frames = std::min(m.ceiling, std::max<long>(us_frames(start_margin_us, rate), block_size / 2));
+    const long start = pref == latency_preference::safest
+                           ? long(block_size)
+                           : std::max<long>(us_frames(start_margin_us, rate), block_size / 2);
+    m.frames = std::min(m.ceiling, start);
     m.deadline_us = frames_us(m.frames, rate) / 2;
     m.take_frames = first_take_frames;
     m.window_from_us = now_us;

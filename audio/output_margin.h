@@ -16,7 +16,8 @@
 //     guard = 1.25 x the latest the stream thread woke lately, at least min_guard_us,
 // "lately" being the last one to two minutes (late_window_us).
 //
-// The margin starts where a fixed margin used to be (16 ms, at least half a block), grows at
+// The margin starts where a fixed margin used to be (16 ms, at least half a block; a block
+// for "safest"; never above the ceiling), grows at
 // once after a miss (a fill-in: the deadline grows by half; the device ran dry: the margin
 // grows by a quarter, at least min_step_us) and shrinks slowly while there is room: after
 // every shrink_interval_us without a miss, by a quarter of what it holds beyond what it

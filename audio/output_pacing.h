@@ -124,6 +124,14 @@ int write_extra(output_pacer& p, Device& device, const float* frames, long count
     return 0;
 }
 
+// Shows the margin to the receiver's report.
+inline void publish_margin(const output_margin& m, audio_counters& c) {
+    c.margin_us = frames_us(m.frames, m.rate);
+    c.deadline_us = m.deadline_us;
+    c.margin_grown = m.grown;
+    c.margin_shrunk = m.shrunk;
+}
+
 // Feeds the device what is due at now_us. `last` holds the block last written (the fill-in)
 // and receives each new one. Returns 0 or the device's negative error.
 template <class Device>
@@ -199,6 +207,7 @@ int pace_output(output_pacer& p, audio_context& ctx, Device& device, int64_t now
             ++(p.drift.stretch > 0 ? p.drift.stretched : p.drift.shrunk);
         }
         p.fed_through = slot;
+        publish_margin(p.margin, ctx.counters);
         if (const int e = write_what_fits(p, device, frames, count, room, now_us); e < 0) return e;
         if (p.tail_frames > 0) return 0;
         if (grown > 0) {

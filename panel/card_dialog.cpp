@@ -1,8 +1,12 @@
 #include "panel/card_dialog.h"
 
+#include <cstdio>
+
 #include "panel/apply_mode.h"
 #include "panel/rec_button.h"
 #include "panel/retune.h"
+#include "panel/settings_link.h"
+#include "platform/message_box.h"
 
 using namespace gui;
 
@@ -32,6 +36,26 @@ void start_receiving(panel_context& c) {
     }
 }
 
+// The latency preference checked becomes the stream's (from its next open) and is kept in
+// tolvan.conf.
+void take_latency(panel_context& c) {
+    GuiDialog& d = c.dialogs->card_dialog;
+    latency_preference pref = latency_preference::balanced;
+    for (const latency_preference p :
+         {latency_preference::lowest, latency_preference::balanced, latency_preference::safest})
+        if (is_checked(d, latency_radio(p))) pref = p;
+    if (pref == c.sound->latency.load()) return;
+    c.sound->latency = pref;
+    if (!c.more) return;
+    write_latency(*c.more, pref);
+    if (c.more->read_failed) {
+        std::fprintf(stderr, "tolvan: %s was not read, so it is not written either\n",
+                     more_settings_file);
+    } else if (!save_more_settings(*c.more)) {
+        message_box("fail to write file", "file error");
+    }
+}
+
 // The card picked in the list becomes the receiver's card, and label 63 shows its name.
 void take_selected_card(panel_context& c) {
     panel& p = *c.dialogs;
@@ -45,11 +69,12 @@ void take_selected_card(panel_context& c) {
 }  // namespace
 
 void show_card_dialog(panel_context& c) {
-    if (!c.dialogs || !c.signal || !c.values) return;
+    if (!c.dialogs || !c.signal || !c.values || !c.sound) return;
     GuiDialog& d = c.dialogs->card_dialog;
     const bool high = c.signal->sampling_high;
     check(d, high ? id_rate_96k : id_rate_48k);
     check(d, high && c.signal->cw_mode ? id_family_cw : id_family_ssb);
+    check(d, latency_radio(c.sound->latency));
     if (GuiControl* cw = d.get_control(id_family_cw)) cw->set_visible(high);
     if (GuiComboBox* combo = d.get_combo_box(id_card_combo))
         for (int i = 0; i < combo->item_count(); ++i)
@@ -80,6 +105,7 @@ void card_event_handler(unsigned, int control_id, GuiControl*, void*) {
                 return;
             }
             take_selected_card(c);
+            take_latency(c);
             if (is_checked(d, id_rate_48k)) {
                 c.signal->sampling_high = 0;
                 c.signal->cw_mode = 0;

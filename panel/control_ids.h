@@ -79,6 +79,10 @@ constexpr int id_rate_96k = 69;
 constexpr int id_family_ssb = 70;
 constexpr int id_family_cw = 71;
 constexpr int id_card_ok = 72;
+constexpr int id_latency_label = 110;
+constexpr int id_latency_lowest = 111;  // the three preferences in their order
+constexpr int id_latency_balanced = 112;
+constexpr int id_latency_safest = 113;
 
 // Radio-button groups (each dialog numbers its own).
 constexpr unsigned group_mode = 1;
@@ -86,6 +90,7 @@ constexpr unsigned group_bandwidth = 2;
 constexpr unsigned group_rate = 3;
 constexpr unsigned group_low_cut = 4;  // main_dialog
 constexpr unsigned group_family = 4;   // card_dialog
+constexpr unsigned group_latency = 5;  // card_dialog
 
 // Fonts registered with main_dialog.
 constexpr int font_comic_18 = 1;

@@ -168,6 +168,11 @@ void build_card_dialog(GuiDialog& d) {
     d.add_button(id_card_ok, "OK", 170, 170, 120, 24);
     d.add_static(id_card_label, "Select your card", 33, 30, 80, 10);
     d.add_combo_box(id_card_combo, 25, 50, 250, 24, '1');
+    // The output's latency preference (tolvan.conf), after the controls of the layout.
+    label(d, id_latency_label, "Latency", 30, 178, 80, 12, 0, format_left);
+    radio(d, id_latency_lowest, group_latency, "lowest", 30, 205, 70, 24);
+    radio(d, id_latency_balanced, group_latency, "balanced", 105, 205, 85, 24, 0, true);
+    radio(d, id_latency_safest, group_latency, "safest", 200, 205, 70, 24);
     d.set_visible(false);
 }
 

@@ -13,6 +13,7 @@
 #include "panel/panel_state.h"
 #include "record/player.h"
 #include "record/recorder.h"
+#include "settings/more_settings.h"
 #include "settings/persisted_values.h"
 
 // One two-point line of the level marker, in window pixels.
@@ -40,6 +41,7 @@ struct panel_context {
     persisted_values* values = nullptr;
     audio_stream* sound = nullptr;
     audio_context* audio = nullptr;
+    more_settings* more = nullptr;  // tolvan.conf, as read at start-up and changed since
     stream_operations streams;
 
     // The display's recomputations, which the panel triggers (the display sits above it).

@@ -1,6 +1,9 @@
 #include "panel/settings_link.h"
 
 #include <algorithm>
+#include <cstdio>
+
+#include "panel/control_ids.h"
 
 using namespace gui;
 
@@ -224,4 +227,31 @@ settings_save_result save_settings(const receive_mode_state& modes, const signal
                                    const std::string& folder) {
     return save_settings_files(folder, iq_records_of(values),
                                collect_main_settings(modes, signal, values, p));
+}
+
+int latency_radio(latency_preference pref) {
+    switch (pref) {
+        case latency_preference::lowest:
+            return id_latency_lowest;
+        case latency_preference::safest:
+            return id_latency_safest;
+        case latency_preference::balanced:
+            break;
+    }
+    return id_latency_balanced;
+}
+
+void load_more(more_settings& more, audio_stream& sound, panel& p, const std::string& folder) {
+    std::string error;
+    if (!load_more_settings(folder, more, error)) std::fprintf(stderr, "tolvan: %s\n", error.c_str());
+    for (const settings_problem& problem : malformed_lines(more))
+        std::fprintf(stderr, "tolvan: %s:%d: %s\n", more_settings_file, problem.line,
+                     problem.what.c_str());
+    settings_problem problem;
+    const std::optional<latency_preference> pref = read_latency(more, problem);
+    if (!pref)
+        std::fprintf(stderr, "tolvan: %s:%d: %s; balanced is used\n", more_settings_file,
+                     problem.line, problem.what.c_str());
+    sound.latency = pref.value_or(latency_preference::balanced);
+    check_radio(p.card_dialog, latency_radio(sound.latency));
 }

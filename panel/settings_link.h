@@ -7,6 +7,8 @@
 #include "dsp/receive_mode.h"
 #include "dsp/signal_state.h"
 #include "panel/panel.h"
+#include "audio/stream.h"
+#include "settings/more_settings.h"
 #include "settings/persisted_values.h"
 #include "settings/settings_store.h"
 
@@ -35,6 +37,15 @@ settings_load_result load_settings(receive_mode_state& modes, signal_state& sign
 // check box and label, button 30, and the window combo box.
 void apply_loaded_settings(receive_mode_state& modes, signal_state& signal,
                            persisted_values& values, panel& p);
+
+// Reads tolvan.conf from `folder` into `more`, sets the stream's latency preference from it
+// and checks its radio in card_dialog. Each problem goes to stderr ("tolvan: tolvan.conf:3:
+// ...") and leaves that setting at its default; nothing is written back until the user
+// changes a setting in it.
+void load_more(more_settings& more, audio_stream& sound, panel& p, const std::string& folder = ".");
+
+// The radio of each latency preference in card_dialog.
+int latency_radio(latency_preference pref);
 
 // Writes both files into `folder` (atomically; a failure shows "fail to write file" /
 // "file error" for that file and the other is still written).

@@ -70,7 +70,7 @@ TEST_F(PanelTest, ControlsAreCreatedInTheOrderHotkeysDependOn) {
                                 12, 13, 14, 15, 16, 17, 18, 26,  27, 28, 37, 19, 25, 42, 29, 38}));
     std::vector<int> card;
     for (const auto& c : p.card_dialog.controls()) card.push_back(c->id());
-    EXPECT_EQ(card, (std::vector<int>{68, 69, 70, 71, 72, 62, 73}));
+    EXPECT_EQ(card, (std::vector<int>{68, 69, 70, 71, 72, 62, 73, 110, 111, 112, 113}));
     EXPECT_EQ(p.iq_dialog.controls().size(), 4u);
     EXPECT_EQ(p.adjust_dialog.controls().size(), 11u);
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <string>
 
 #include "dsp/rebuild_filter.h"
 #include "panel/apply_mode.h"
@@ -13,6 +15,7 @@
 #include "panel/playback_mode.h"
 #include "panel/retune.h"
 #include "panel/start_quit.h"
+#include "settings/settings_store.h"
 #include "tests/panel/receiver_panel.h"
 
 namespace {
@@ -303,3 +306,34 @@ TEST_F(SwitchingTest, ACwPlaybackLeftFor48kGivesUpThePitch) {
 }
 
 }  // namespace
+
+// The latency preference is picked in the card dialog with the rest and taken only by "OK":
+// the stream gets it at the reopen that OK makes, and tolvan.conf keeps it. The dialog
+// shows the preference in force when it opens again.
+TEST_F(SwitchingTest, TheLatencyPreferenceIsTakenByOkAndKept) {
+    char pattern[] = "/tmp/tolvan-panel-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    more_settings more;
+    more.folder = pattern;
+    links.more = &more;
+    receive_in(5);
+    show_card_dialog(links);
+    EXPECT_TRUE(card_radio(id_latency_balanced)->checked());
+    pick(id_latency_safest);
+    EXPECT_EQ(sound.latency.load(), latency_preference::balanced);  // nothing before OK
+    open_results = {0};
+    card_event(id_card_ok);
+    EXPECT_EQ(sound.latency.load(), latency_preference::safest);
+    EXPECT_EQ(calls_text(), "s o96000 ");
+    std::string text;
+    ASSERT_TRUE(read_text_file(std::string(pattern) + "/tolvan.conf", text, 4096));
+    EXPECT_NE(text.find("\nlatency = safest\n"), std::string::npos) << text;
+    show_card_dialog(links);
+    EXPECT_TRUE(card_radio(id_latency_safest)->checked());
+    pick(id_latency_lowest);
+    press(id_select_card);  // closed without OK: nothing changes
+    show_card_dialog(links);
+    EXPECT_TRUE(card_radio(id_latency_safest)->checked());
+    EXPECT_EQ(sound.latency.load(), latency_preference::safest);
+    std::filesystem::remove_all(pattern);
+}

@@ -32,6 +32,12 @@ void roll_window(output_margin& m, int64_t now_us) {
     m.take_frames = peak(m.takes_peak) > 0 ? peak(m.takes_peak) : first_take_frames;
 }
 
+// A thread held longer than the largest margin allowed is a stall that no margin covers:
+// it costs what it costs, and is not what the margin learns from.
+bool beyond_reach(const output_margin& m, int64_t late_us) {
+    return late_us > frames_us(m.ceiling, m.rate);
+}
+
 long guard_frames(const output_margin& m) {
     return us_frames(std::max(min_guard_us, peak(m.wake_peak_us) * 5 / 4), m.rate);
 }
@@ -71,11 +77,13 @@ void margin_reset(output_margin& m, int32_t rate, latency_preference pref, long 
 
 void margin_block_out(output_margin& m, int64_t age_us, int64_t now_us) {
     roll_window(m, now_us);
+    if (beyond_reach(m, age_us)) return;
     m.age_peak_us[0] = std::max(m.age_peak_us[0], age_us);
 }
 
 void margin_woke_late(output_margin& m, int64_t late_us, int64_t now_us) {
     roll_window(m, now_us);
+    if (beyond_reach(m, late_us)) return;
     m.wake_peak_us[0] = std::max(m.wake_peak_us[0], late_us);
 }
 

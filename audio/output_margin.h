@@ -14,7 +14,8 @@
 //     margin = take + deadline + guard,
 //     deadline = 1.5 x the latest a block went out lately + 0.5 ms, at least min_deadline_us,
 //     guard = 1.25 x the latest the stream thread woke lately, at least min_guard_us,
-// "lately" being the last one to two minutes (late_window_us).
+// "lately" being the last one to two minutes (late_window_us). A thread late by more than
+// the ceiling (below) was stalled, and no margin covers that: it is not learned from.
 //
 // The margin starts where a fixed margin used to be (16 ms, at least half a block; a block
 // for "safest"; never above the ceiling), grows at

@@ -42,6 +42,9 @@ struct output_pacer {
     output_drift drift;                     // also holds the rate
     output_margin margin;
     uint64_t takes_seen = 0;                // the drift watch's dated takes told to the margin
+    int64_t next_input_us = no_time;        // [us] when the next input block is due, if known
+    int64_t catch_up_until_us = no_time;    // [us] after a dry device: blocks of input read in
+                                            // a burst are passed over while the queue is full
     const float* tail = nullptr;            // frames of the last block the room did not take yet
     long tail_frames = 0;
     bool fed = false;      // something written since the (re)start: an empty device ran dry
@@ -57,13 +60,27 @@ inline void pacer_reset(output_pacer& p, int32_t rate, long buffer_frames, uint6
     p.fed = false;
     p.stalled = false;
     p.takes_seen = 0;
+    p.next_input_us = no_time;
+    p.catch_up_until_us = no_time;
     drift_reset(p.drift, rate, buffer_frames);
     margin_reset(p.margin, rate, pref, buffer_frames, now_us);
 }
 
-// Input block `serial` came in at now_us.
-inline void pacer_input(output_pacer& p, uint64_t serial, int64_t now_us) {
+// Input block `serial` came in at now_us; the next one is due at next_us (no_time: unknown).
+inline void pacer_input(output_pacer& p, uint64_t serial, int64_t now_us, int64_t next_us = no_time) {
     p.input_us[serial % pacing_history] = now_us;
+    p.next_input_us = next_us;
+}
+
+// [frames] of margin to write at now_us ahead of a block onto a device holding `queued`: so
+// much that the queue is the margin when the next block goes out. A block whose input was
+// read late (all at once after the stream thread was held) has its successor due sooner,
+// and needs that much less ahead of it.
+inline long margin_fill(const output_pacer& p, long queued, int64_t now_us) {
+    const long full = std::max(0L, p.margin.frames - queued);
+    if (p.next_input_us == no_time) return full;
+    const long next_in = long((p.next_input_us - now_us) * p.drift.rate / 1000000);
+    return std::clamp(full - (block_size - next_in), 0L, full);
 }
 
 // [us, steady clock] when the next empty slot needs a fill-in; -1 when no slot is open.
@@ -124,6 +141,22 @@ int write_extra(output_pacer& p, Device& device, const float* frames, long count
     return 0;
 }
 
+// Writes `fill` frames of margin: the end of the block `before` (stereo frames of a block),
+// silence ahead of it where the margin is longer. Returns 0 or the device's negative error.
+template <class Device>
+int write_margin(output_pacer& p, Device& device, const float* before, long fill, int64_t now_us) {
+    static const float silence[2 * block_size] = {};
+    for (long left = fill; left > 0;) {
+        // Silence until what is left is the block's end.
+        const long n = left > block_size ? std::min<long>(left - block_size, block_size) : left;
+        const float* frames = left > block_size ? silence : before + 2 * (block_size - left);
+        if (const int e = device.write(frames, n); e < 0) return e;
+        drift_wrote(p.drift, n, now_us);
+        left -= n;
+    }
+    return 0;
+}
+
 // Shows the margin to the receiver's report.
 inline void publish_margin(const output_margin& m, audio_counters& c) {
     c.margin_us = frames_us(m.frames, m.rate);
@@ -136,7 +169,7 @@ inline void publish_margin(const output_margin& m, audio_counters& c) {
 // and receives each new one. Returns 0 or the device's negative error.
 template <class Device>
 int pace_output(output_pacer& p, audio_context& ctx, Device& device, int64_t now_us, float* last) {
-    static const float silence[2 * block_size] = {};  // the margin: at most a block
+    static const float silence[2 * block_size] = {};  // the margin when no block gives it sound
     static thread_local float stretched[2 * (block_size + 1)];
     if (p.tail_frames > 0) {  // the rest of a block first, as its room comes
         const long room = read_room(p, device, now_us);
@@ -169,11 +202,25 @@ int pace_output(output_pacer& p, audio_context& ctx, Device& device, int64_t now
                 margin_ran_dry(p.margin, now_us);
             }
             p.fed = true;
-            const long fill = p.margin.frames - queued;
-            if (const int e = device.write(silence, fill); e < 0) return e;
-            drift_wrote(p.drift, fill, now_us);
+            // Back from a dry device the newest finished block is heard next: the older ones
+            // waiting (the stream thread was held, and reads the input it missed all at once)
+            // are passed over, and the one just before it gives the margin its sound.
+            const float* before = silence;
+            if (!fill_in && tb_waiting(ctx.signal->output) > 1) {
+                while (tb_waiting(ctx.signal->output) > 1) {
+                    take_finished_block(ctx, last);
+                    ++ctx.counters.output_dropped;
+                }
+                before = last;
+                next = next_finished_block(ctx);
+            }
+            const long fill = margin_fill(p, queued, now_us);
+            if (const int e = write_margin(p, device, before, fill, now_us); e < 0) return e;
             drift_rebase(p.drift);
             room -= fill;
+            // The input the held thread missed comes in a burst for some milliseconds more:
+            // its blocks are as late as the ones passed over here.
+            p.catch_up_until_us = now_us + 2 * frames_us(block_size, p.drift.rate);
         } else {
             drift_sample(p.drift, now_us);
             if (p.drift.referenced) {
@@ -182,7 +229,9 @@ int pace_output(output_pacer& p, audio_context& ctx, Device& device, int64_t now
             }
         }
         const uint64_t slot = fill_in ? p.fed_through + 1 : next->input_serial;
-        if (room < pacing_ahead_room) {  // ahead of the input: this slot needs nothing
+        const bool catching_up = now_us < p.catch_up_until_us &&
+                                 queued > p.margin.frames + p.margin.take_frames;
+        if (room < pacing_ahead_room || catching_up) {  // ahead of the input: the slot needs nothing
             if (!fill_in) drop_finished_block(ctx);
             p.fed_through = slot;
             drift_rebase(p.drift);

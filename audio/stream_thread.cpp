@@ -75,9 +75,9 @@ const char* drive_own_thread(audio_stream& s, PaStream* h, silence_watch& quiet)
             c.frames += block_size;
             last_input_us = steady_now_us();
             hand_in_block(ctx, in);
-            pacer_input(pacer, c.blocks.load(), last_input_us);
             delivered = true;
             input_due_us = next_input_due_us(last_input_us, avail - block_size, s.sample_rate);
+            pacer_input(pacer, c.blocks.load(), last_input_us, input_due_us);
         }
         const int64_t now_us = steady_now_us();
         if (const int e = look_at_output(pacer, device, now_us); e < 0)

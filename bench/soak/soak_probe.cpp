@@ -10,9 +10,15 @@
 //   soak_probe --pid P --rate R --offset HZ --audio HZ --keyed S --steady S
 //              [--stall-at S] [--stall-ms MS] [--suspend-at S --suspend-s S]
 //              [--restart-at S --restart-cmd CMD] [--record-ms MS]
+//              [--dry-at S] [--dry-ms MS] [--stall-thread NAME] [--keyed-end S]
 // Times of --stall-at are seconds into the keyed phase, those of --suspend-at and
 // --restart-at seconds into the steady phase. --record-ms is what the recordings ask to be
-// handed at a time (5 ms). Prints a report; the last line is a summary.
+// handed at a time (5 ms). --dry-at holds the receiver's stream thread for --dry-ms (100 ms)
+// at that second of the steady phase, so that the output runs dry, and reports when the
+// tone is back after the hold (its glitches are reported apart). --keyed-end keys the
+// carrier again for that long after the steady phase (8 s) and reports the delay then, once
+// the output's margin has had the steady phase to settle. Prints a report; the last
+// line is a summary.
 #include <dirent.h>
 #include <signal.h>
 #include <sys/ptrace.h>
@@ -44,9 +50,13 @@ struct options {
     double offset_hz = 13000, audio_hz = 1000;
     double settle_s = 4, keyed_s = 20, steady_s = 60;
     double stall_at_s = -1;
+    std::string stall_thread_name = "tolvan-dsp";  // the thread --stall-at holds
     int stall_ms = 300;
     double suspend_at_s = -1, suspend_s = 2;
     double restart_at_s = -1;
+    double dry_at_s = -1;
+    int dry_ms = 100;
+    double keyed_end_s = 8;
     std::string restart_cmd;
     int record_ms = 5;
 };
@@ -81,6 +91,14 @@ options parse(int argc, char** argv) {
             o.restart_at_s = std::atof(v.c_str());
         else if (k == "--restart-cmd")
             o.restart_cmd = v;
+        else if (k == "--keyed-end")
+            o.keyed_end_s = std::atof(v.c_str());
+        else if (k == "--stall-thread")
+            o.stall_thread_name = v;
+        else if (k == "--dry-at")
+            o.dry_at_s = std::atof(v.c_str());
+        else if (k == "--dry-ms")
+            o.dry_ms = std::atoi(v.c_str());
         else if (k == "--record-ms")
             o.record_ms = std::atoi(v.c_str());
         else {
@@ -315,10 +333,11 @@ int main(int argc, char** argv) {
     bool stalled = false;
     if (o.stall_at_s >= 0) {
         sleep_until(keyed_from + o.stall_at_s);
-        const int tid = find_thread(o.pid, "tolvan-dsp");
+        const int tid = find_thread(o.pid, o.stall_thread_name);
         stall_s = steady_s();
         stalled = tid > 0 && stall_thread(tid, o.stall_ms);
-        if (!stalled) std::printf("stall: could not hold the DSP thread (tid %d)\n", tid);
+        if (!stalled)
+            std::printf("stall: could not hold %s (tid %d)\n", o.stall_thread_name.c_str(), tid);
     }
     sleep_until(keyed_to);
     gen.keyed = false;
@@ -333,7 +352,8 @@ int main(int argc, char** argv) {
     steal.mark_s = cpu_from - steady_from;
     long rss_max = 0;
     double suspended_back = -1, restarted_back = -1;
-    bool suspended = false, restarted = false;
+    bool suspended = false, restarted = false, dried = false;
+    double dry_from = -1, dry_to = -1;  // [s, steady clock] the stream thread held
     std::vector<core_steal> cores{read_core_steal(cpu_from)};
     double rss_at = 0;
     while (steady_s() < steady_to) {
@@ -353,6 +373,15 @@ int main(int argc, char** argv) {
             renew_recorder(in);
             renew_recorder(out);
         }
+        if (o.dry_at_s >= 0 && !dried && t >= o.dry_at_s) {
+            dried = true;
+            const int tid = find_thread(o.pid, "tolvan-stream");
+            dry_from = steady_s();
+            if (tid > 0 && stall_thread(tid, o.dry_ms))
+                dry_to = steady_s();
+            else
+                std::printf("dry-out: could not hold the stream thread (tid %d)\n", tid);
+        }
         if (o.restart_at_s >= 0 && !restarted && t >= o.restart_at_s) {
             restarted = true;
             if (std::system(o.restart_cmd.c_str()) != 0) std::printf("restart command failed\n");
@@ -367,6 +396,14 @@ int main(int argc, char** argv) {
     const auto times_to = thread_times(o.pid);
     steal.to = read_machine_time();
     rss_max = std::max(rss_max, resident_kb(o.pid));
+    // The delay once the margin has settled: the carrier keyed again.
+    const double end_from = steady_s(), end_to = end_from + o.keyed_end_s;
+    if (o.keyed_end_s > 0) {
+        gen.keyed = true;
+        sleep_until(end_to);
+        gen.keyed = false;
+        sleep_until(end_to + 0.5);
+    }
     stop_generator(gen);
     stop_recorder(in);
     stop_recorder(out);
@@ -391,6 +428,16 @@ int main(int argc, char** argv) {
             after_1s.push_back(d);
     }
     report_delays("delay, keyed carrier", stall_s < 0 ? delays : before, keyed_from);
+    double end_delay_s = 0;
+    if (o.keyed_end_s > 0) {
+        const std::vector<edge_delay> end = pair_edges(find_edges(in.windows, end_from, end_to),
+                                                       find_edges(out.windows, end_from, end_to + 0.5));
+        report_delays("delay, keyed carrier after the steady phase", end, end_from);
+        std::vector<double> v;
+        for (const edge_delay& d : end) v.push_back(d.delay_s);
+        std::sort(v.begin(), v.end());
+        if (!v.empty()) end_delay_s = v[v.size() / 2];
+    }
     if (stall_s >= 0) {
         report_delays("delay, from 1 s after the stall", after_1s, keyed_from);
         std::vector<double> sorted;
@@ -408,9 +455,9 @@ int main(int argc, char** argv) {
             worst_after = std::max(worst_after, d.delay_s);
         }
         std::printf(
-            "stall of %d ms: delay back at its steady value (within a block) %.2f s after "
+            "stall of %d ms (%s): delay back at its steady value (within a block) %.2f s after "
             "the stall began\n",
-            o.stall_ms, settled_at);
+            o.stall_ms, o.stall_thread_name.c_str(), settled_at);
     }
 
     // Glitches of the steady tone. A gap in the input itself (the generator or the server
@@ -419,7 +466,7 @@ int main(int argc, char** argv) {
     // The tone's level is taken before any disturbance: an output that stays silent after
     // one would otherwise lower it until the silence passed for normal.
     double level_to = steady_to;
-    for (const double at : {o.suspend_at_s, o.restart_at_s})
+    for (const double at : {o.suspend_at_s, o.restart_at_s, o.dry_at_s})
         if (at >= 0) level_to = std::min(level_to, steady_from + at);
     const double level = median_level(out.windows, steady_from + 1.5, level_to);
     const std::vector<glitch> glitches =
@@ -436,7 +483,18 @@ int main(int argc, char** argv) {
         return false;
     };
     int silent = 0, own = 0, own_in_steal = 0;
+    // The forced dry-out's own: from the hold to a second after it.
+    auto in_dry_out = [&](const glitch& g) {
+        return dry_to > 0 && g.t_s >= dry_from && g.t_s <= dry_to + 1.0;
+    };
     for (const glitch& g : glitches) {
+        if (in_dry_out(g)) {
+            std::printf("glitch at %.2f s (steady phase), %.1f ms after the hold ended: %s, %.1f ms "
+                        "(the forced dry-out)\n",
+                        g.t_s - steady_from, 1e3 * (g.t_s - dry_to), g.kind.c_str(),
+                        1e3 * g.length_s);
+            continue;
+        }
         const bool theirs = follows_input(g);
         const double stolen = core_steal_ms(cores, g.t_s - host_stall_before_s, g.t_s + 0.1);
         std::printf(
@@ -456,6 +514,13 @@ int main(int argc, char** argv) {
         const double back = tone_back_at(out.windows, suspended_back, level);
         std::printf("suspend of %.1f s: tone heard again %.2f s after the sinks resumed\n",
                     o.suspend_s, back < 0 ? -1.0 : back - suspended_back);
+    }
+    if (dry_to > 0) {
+        // The tone's level windows are 5 ms: "back" is the first window at more than half
+        // the level from which it holds 0.2 s.
+        const double back = tone_back_at(out.windows, dry_from, level);
+        std::printf("dry-out (stream thread held %d ms): tone back %.1f ms after the hold ended\n",
+                    o.dry_ms, back < 0 ? -1.0 : 1e3 * (back - dry_to));
     }
     if (restarted) {
         const double back = tone_back_at(out.windows, restarted_back, level);
@@ -489,11 +554,15 @@ int main(int argc, char** argv) {
     std::printf("\n");
     std::printf(
         "summary: rate %d, steady %.0f s, glitches %d (silent %d; %d with the host's steal; %zu "
-        "more after input gaps), receiver CPU %.1f%%, resident %ld kB, delay %.1f ms (%.2f "
-        "blocks), input glitches %zu, recorder reconnects %llu, steal %.1f%%\n",
-        o.rate, o.steady_s, own, silent, own_in_steal, glitches.size() - size_t(own),
+        "more after input gaps, %zu of the forced dry-out), receiver CPU %.1f%%, resident %ld kB, delay %.1f ms (%.2f "
+        "blocks), after the steady phase %.1f ms (%.2f blocks), input glitches %zu, recorder "
+        "reconnects %llu, steal %.1f%%\n",
+        o.rate, o.steady_s, own, silent, own_in_steal,
+        size_t(std::count_if(glitches.begin(), glitches.end(),
+                             [&](const glitch& g) { return !in_dry_out(g) && follows_input(g); })),
+        size_t(std::count_if(glitches.begin(), glitches.end(), in_dry_out)),
         100.0 * double(total) / ticks, rss_max, 1e3 * delay_s, delay_s / block_s,
-        input_glitches.size(), (unsigned long long)(in.reconnects + out.reconnects),
+        1e3 * end_delay_s, end_delay_s / block_s, input_glitches.size(), (unsigned long long)(in.reconnects + out.reconnects),
         steal_percent(steal));
     return 0;
 }

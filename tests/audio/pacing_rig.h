@@ -32,14 +32,20 @@ struct sim_device {
     bool playing = false;
     int underflows = 0;
     std::vector<float> written;  // first sample of every block-long write (give or take a frame)
+    std::vector<double> queued_before_write;  // [frames] queued just before each of those
+    long silent_frames = 0;                   // [frames] of silence written
     double queued() const { return double(fed) - played; }
     long room() const {
         const long told = period ? long(played) / period * period : long(std::floor(played));
         return buffer - (fed - told);
     }
     int write(const float* frames, long count) {
+        for (long k = 0; k < count; ++k) silent_frames += frames[2 * k] == 0.0f;
+        if (std::abs(count - block_size) <= 1) {
+            written.push_back(frames[0]);
+            queued_before_write.push_back(queued());
+        }
         fed += count;
-        if (std::abs(count - block_size) <= 1) written.push_back(frames[0]);
         if (queued() >= block_size) playing = true;
         return 0;
     }
@@ -102,7 +108,7 @@ struct rig {
     }
     void finish(uint64_t serial) {
         audio_out_block& b = tb_back(signal->output);
-        b.audio[0] = float(serial);
+        std::fill(b.audio, b.audio + block_size, float(serial));
         b.gain = 1.0f;
         b.input_serial = serial;
         tb_publish(signal->output);
@@ -116,7 +122,8 @@ struct rig {
             while (double(input_at.size()) * period <= now) {
                 input_at.push_back(now);
                 ++ctx.counters.blocks;
-                pacer_input(pacer, ctx.counters.blocks.load(), int64_t(now * 1000));
+                pacer_input(pacer, ctx.counters.blocks.load(), int64_t(now * 1000),
+                            int64_t(double(input_at.size()) * period * 1000));
                 double extra_ms = 0;
                 for (const auto& [serial, ms] : late)
                     if (serial == ctx.counters.blocks.load()) extra_ms = ms;
@@ -124,30 +131,32 @@ struct rig {
             }
             const bool stalled = now >= stall_from && now < stall_to;
             if (!stalled) {
-                if (pending.size() > 3 && now >= stall_to && stall_to >= 0)
-                    pending.erase(pending.begin(), pending.end() - 3);  // the newest three
+                // Of a backlog (after a stall of the DSP thread, or input read all at once
+                // after the stream thread was held) the DSP thread takes the newest three.
+                size_t due = 0;
+                while (due < pending.size() && pending[due].second <= now) ++due;
+                if (due > 3) pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(due - 3));
                 while (!pending.empty() && pending.front().second <= now) {
                     finish(pending.front().first);
                     pending.erase(pending.begin());
                 }
             }
             const size_t heard = device.written.size();
-            const double queued_before = device.queued();
             const int64_t now_us = int64_t(now * 1000);
             ASSERT_EQ(look_at_output(pacer, device, now_us), 0);
             ASSERT_EQ(pace_output(pacer, ctx, device, now_us, last.data()), 0);
             queue_ms.push_back(1000.0 * device.queued() / rate);
-            if (device.written.size() > heard) queued_at_write.push_back(queued_before);
+            if (device.written.size() > heard) queued_at_write.push_back(device.queued_before_write[heard]);
             for (size_t k = heard; k < device.written.size(); ++k) {
                 const float tag = device.written[k];
                 if (tag <= newest) continue;  // a fill-in: the last block again, or silence
                 newest = tag;
                 const double arrived = input_at[size_t(tag) - 1];
-                delay_ms.push_back(now - arrived + 1000.0 * queued_before / rate +
-                                   1000.0 * double(k - heard) * block_size / rate);
+                // It starts to play once what was queued before it has played.
+                const double starts = now + 1000.0 * device.queued_before_write[k] / rate;
+                delay_ms.push_back(starts - arrived);
                 margin_ms.push_back(1000.0 * double(pacer.margin.frames) / rate);
-                heard_at.push_back(now + 1000.0 * queued_before / rate +
-                                   1000.0 * double(k - heard) * block_size / rate);
+                heard_at.push_back(starts);
             }
         }
     }

@@ -1,6 +1,7 @@
 // The stream thread: drives a stream that has no callback, watches every stream, and
 // reopens one that stopped working.
 #include <pthread.h>
+#include <sys/prctl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -160,6 +161,8 @@ void stream_thread_body(audio_stream* sp) {
     // the normal priority, and the server schedules the device itself. Where raising it is
     // permitted neither directly nor through rtkit it keeps the normal priority.
     s.grant = raise_priority(current_tid(), stream_thread_nice);
+    // Its sleeps end when a block is due, not up to the default 50 us later.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
     PaStream* h = open_and_start(s.card, s.sample_rate, s.drive, *s.ctx, s.latency.load());
     s.stream = h;
     if (h) s.state = stream_state::running;

@@ -73,7 +73,9 @@ void generate(generator* gp) {
             const bool keyed = g.keyed;
             for (int k = 0; k < frames; ++k, ++n) {
                 const bool on = !keyed || (n / half) % 2 == 0;
-                const double a = on ? g.amplitude : 0.0;
+                // Keyed off, the carrier is 80 dB down, not gone: half a second of exact
+                // zeros is what the receiver takes for a dead input, and reopens.
+                const double a = on ? g.amplitude : 1e-4 * g.amplitude;
                 buf[2 * k] = float(a * std::sin(w * double(n)));      // left: imaginary part
                 buf[2 * k + 1] = float(a * std::cos(w * double(n)));  // right: real part
             }

@@ -151,11 +151,13 @@ struct output_tap {
     pid_t pid = -1;
 };
 
-void tap_start(output_tap& t, const std::string& path, int rate) {
+// `fragment_ms`: what the recording asks to be handed at a time.
+void tap_start(output_tap& t, const std::string& path, int rate, int fragment_ms) {
     t.path = path;
     t.rate = rate;
     t.pid = spawn({"parec", "-d", "tolvan_out.monitor", "--raw", "--format=float32le",
-                   "--rate=" + std::to_string(rate), "--channels=2", "--latency-msec=5"},
+                   "--rate=" + std::to_string(rate), "--channels=2",
+                   "--latency-msec=" + std::to_string(fragment_ms)},
                   path);
 }
 
@@ -265,17 +267,28 @@ counter_snapshot snapshot(const receiver& r) {
 }
 
 // One server per sample rate: its sinks run at that rate, the I/Q file plays into one of
-// them and the other one's monitor is recorded for the whole suite.
+// them and the other one's monitor is recorded for the whole suite. PulseAudio by default;
+// PipeWire with its graph forced to take `chunk_ms` at a time when that is set.
 struct server_session {
     pulse_server server;
     audio_stream audio;
     int32_t card = -1;  // the "pulse" device
     pid_t player = -1;
     output_tap tap;
+    int chunk_ms = 0;
 };
 
 void session_start(server_session& s, int rate, double seconds) {
+    s.server.pipewire = s.chunk_ms > 0;
     ASSERT_TRUE(pulse_start(s.server, rate));
+    if (s.chunk_ms > 0) {
+        const std::string quantum = std::to_string(rate / 1000 * s.chunk_ms);
+        ASSERT_EQ(std::system(("PIPEWIRE_RUNTIME_DIR='" + s.server.dir +
+                               "' pw-metadata -n settings 0 clock.force-quantum " + quantum +
+                               " >/dev/null")
+                                  .c_str()),
+                  0);
+    }
     const std::string wave = s.server.dir + "/iq.wav";
     write_iq_wave(wave, rate, seconds);
     // The player queues 50 ms: with 5 ms it ran short now and then, and the input sink played
@@ -283,7 +296,7 @@ void session_start(server_session& s, int rate, double seconds) {
     // receiver's counts clean).
     s.player = spawn({"paplay", "--latency-msec=50", "-d", "tolvan_iq", wave});
     ASSERT_GT(s.player, 0);
-    tap_start(s.tap, s.server.dir + "/out.raw", rate);
+    tap_start(s.tap, s.server.dir + "/out.raw", rate, s.chunk_ms > 0 ? s.chunk_ms : 5);
     ASSERT_GT(s.tap.pid, 0);
     init_audio_library(s.audio);
     std::string names[5];
@@ -397,6 +410,51 @@ TEST_F(Receive96k, UpperSidebandToneAndRealTimeCadence) {
     EXPECT_EQ(b.missed - a.missed, 0u);
     EXPECT_EQ(b.skipped - a.skipped, 0u);
     // Every block was played once and in time; the host's own flags agree.
+    if (real_time_checks) {
+        EXPECT_EQ(b.repeats - a.repeats, 0u);
+        EXPECT_EQ(b.dropped - a.dropped, 0u);
+        EXPECT_EQ(b.overflows - a.overflows, 0u);
+        EXPECT_EQ(b.underflows - a.underflows, 0u);
+    }
+}
+
+// A server that takes the output 20 ms at a time (PipeWire with its graph's quantum forced to
+// 1920 frames, as a user or another client can make it): 20 s of it cost nothing, no block
+// replayed, passed over or lost, no flag from the host.
+class Receive96kIn20msChunks : public ::testing::Test {
+  protected:
+    static inline server_session session;
+    static void SetUpTestSuite() {
+        session.chunk_ms = 20;
+        session_start(session, 96000, 40.0);
+    }
+    static void TearDownTestSuite() { session_stop(session); }
+    void SetUp() override { ASSERT_GE(session.card, 0); }
+};
+
+TEST_F(Receive96kIn20msChunks, NothingIsLostOrLateAndTheToneIsClean) {
+    tone_result t;
+    counter_snapshot a{}, b{};
+    receive(session, 96000, 5, [&](receiver& r) {
+        sleep_s(2.0);  // the first seconds of a stream on a server with large chunks
+        a = snapshot(r);
+        t = analyse(tap_record(session.tap, 2.5), 96000, upper_tone_hz, lower_tone_hz);
+        std::this_thread::sleep_until(a.at + std::chrono::seconds(20));
+        b = snapshot(r);
+    });
+    expect_tone(t, upper_tone_hz, 96000, "USB 96 kHz in 20 ms chunks");
+    const uint64_t calls = b.callbacks - a.callbacks;
+    std::printf(
+        "20 s in 20 ms chunks: %llu blocks, %llu missed by the DSP thread, %llu skipped, %llu "
+        "replayed, %llu passed over, %llu input overflows, %llu output underflows\n",
+        (unsigned long long)calls, (unsigned long long)(b.missed - a.missed),
+        (unsigned long long)(b.skipped - a.skipped), (unsigned long long)(b.repeats - a.repeats),
+        (unsigned long long)(b.dropped - a.dropped),
+        (unsigned long long)(b.overflows - a.overflows),
+        (unsigned long long)(b.underflows - a.underflows));
+    EXPECT_NEAR(double(calls), 20.0 * 96000 / block_size, 0.02 * 20.0 * 96000 / block_size);
+    EXPECT_EQ(b.missed - a.missed, 0u);
+    EXPECT_EQ(b.skipped - a.skipped, 0u);
     if (real_time_checks) {
         EXPECT_EQ(b.repeats - a.repeats, 0u);
         EXPECT_EQ(b.dropped - a.dropped, 0u);

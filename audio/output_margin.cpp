@@ -46,9 +46,14 @@ int64_t learned_deadline_us(const output_margin& m) {
     return std::max(min_deadline_us, peak(m.age_peak_us) * 3 / 2 + 500);
 }
 
-// [us] the latest deadline the margin `frames` leaves room for (at least a millisecond).
+// [us] the latest deadline the margin `frames` leaves room for (at least a millisecond). The
+// deadline comes first: a block later than it is a glitch for certain, while the guard is
+// for what may happen. So the room is what a take and the smallest guard leave, however
+// late the stream thread woke lately: on a machine that stalls now and then (a host that
+// takes its cores away), a guard learned from that would leave no room for the deadline,
+// and every block a little late would be replaced.
 int64_t deadline_room_us(const output_margin& m, long frames) {
-    return std::max<int64_t>(1000, frames_us(frames - m.take_frames - guard_frames(m), m.rate));
+    return std::max<int64_t>(1000, frames_us(frames - m.take_frames, m.rate) - min_guard_us);
 }
 
 }  // namespace

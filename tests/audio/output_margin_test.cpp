@@ -144,3 +144,21 @@ TEST(OutputMargin, EachPreferenceHasItsCeiling) {
         EXPECT_EQ(r.pacer.margin.ceiling, long(blocks * block_size));
     }
 }
+
+// A stream thread that woke 25 ms late now and then (a host that takes the machine's cores
+// away) asks for more margin than the ceiling allows; what there is goes to the deadline
+// first: a block a few milliseconds late is still heard, not replaced.
+TEST(OutputMargin, AStallingMachineDoesNotSqueezeTheDeadline) {
+    output_margin m;
+    margin_reset(m, rate, latency_preference::balanced, 16 * block_size / 4, 0);
+    margin_take(m, 512, 1000);
+    margin_block_out(m, 3000, 2000);
+    margin_woke_late(m, 25000, 3000);
+    margin_ran_dry(m, 4000);
+    EXPECT_EQ(m.frames, m.ceiling);
+    EXPECT_GE(m.deadline_us, 3000 * 3 / 2 + 500);
+    // And so after the margin comes down.
+    margin_measured(m, m.ceiling);
+    margin_shrink(m, 4000 + shrink_interval_us);
+    EXPECT_GE(m.deadline_us, 3000 * 3 / 2 + 500);
+}

@@ -108,13 +108,16 @@ long margin_needed(const output_margin& m) {
 
 long margin_missed_deadline(output_margin& m, int64_t now_us) {
     m.calm_since_us = now_us;
-    // The margin grows with the deadline, so a fill-in finds as much queued as before.
-    const long most = m.ceiling - m.frames;
+    // The margin grows with the deadline, so a fill-in finds as much queued as before; at
+    // the ceiling the deadline may still take what the guard held beyond its least.
     const int64_t wanted = std::max(m.deadline_us * 3 / 2, learned_deadline_us(m));
-    const long grew = std::min(most, us_frames(wanted - m.deadline_us, m.rate));
-    if (grew <= 0) return 0;
-    m.deadline_us += frames_us(grew, m.rate);
+    const long grew =
+        std::clamp(us_frames(wanted - m.deadline_us, m.rate), 0L, std::max(0L, m.ceiling - m.frames));
     m.frames += grew;
+    const int64_t deadline = std::max(m.deadline_us + frames_us(grew, m.rate),
+                                      std::min(wanted, deadline_room_us(m, m.frames)));
+    if (grew == 0 && deadline <= m.deadline_us) return 0;
+    m.deadline_us = deadline;
     ++m.grown;
     return grew;
 }

@@ -63,7 +63,8 @@ TEST(OutputPacing, AStalledDspThreadCostsItsBlocksButNotTheDelay) {
     // The blocks heard after the stall (the last 100 of the 3 s) are at the new delay.
     ASSERT_GT(r.delay_ms.size(), heard_before + 100);
     for (size_t k = r.delay_ms.size() - 100; k < r.delay_ms.size(); ++k)
-        ASSERT_NEAR(r.delay_ms[k], before + grown_ms, 1.5) << "block " << k - heard_before << " after";
+        ASSERT_NEAR(r.delay_ms[k], before + grown_ms, 1.5)
+            << "block " << k - heard_before << " after";
     for (size_t k = 1; k < r.device.written.size(); ++k) {
         if (r.device.written[k] >= 1.0f) {
             ASSERT_GE(r.device.written[k], r.device.written[k - 1]) << "went back in time";
@@ -189,11 +190,11 @@ TEST(OutputDrift, WhatTheRoomCannotTakeFollowsAsItComes) {
     for (uint64_t serial = 1; serial <= 2; ++serial) {
         ++r.ctx.counters.blocks;
         pacer_input(r.pacer, serial, 0);
-        audio_out_block& b = tb_back(r.signal->output);
+        audio_out_block& b = queue_back(r.signal->output);
         for (int k = 0; k < block_size; ++k) b.audio[k] = float(10000 * serial + k);
         b.gain = 1.0f;
         b.input_serial = serial;
-        tb_publish(r.signal->output);
+        queue_publish(r.signal->output);
     }
     ASSERT_EQ(pace_output(r.pacer, r.ctx, device, 0, r.last.data()), 0);
     ASSERT_EQ(device.firsts.size(), 1u);

@@ -209,15 +209,20 @@ TEST_F(Recorder, ASlowSinkNeverHoldsTheStopAndLosesNothing) {
     }
     manual_event stopped;
     uint32_t lost = 99;
+    std::chrono::microseconds took{0};
     std::thread stopper([&] {
+        const auto t0 = steady_clock::now();
         lost = stop_recording(rec);
+        took = std::chrono::duration_cast<std::chrono::microseconds>(steady_clock::now() - t0);
         event_set(stopped);
     });
-    const bool returned = event_wait_for(stopped, 10000);
+    const bool returned = event_wait_for(stopped, 10000);  // a stop that hangs ends the test
     const bool finished_during_stall = recording_finished(rec);
     sink.stalled = false;
     stopper.join();
     ASSERT_TRUE(returned) << "the stop waited for the stalled disk";
+    // At once, not after some bounded wait for the disk: the window must not freeze.
+    EXPECT_LT(took.count(), 100000) << "us";
     EXPECT_FALSE(finished_during_stall) << "the stall had ended before the stop";
     EXPECT_EQ(lost, 0u);
     const recording_outcome o = finish();

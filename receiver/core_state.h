@@ -1,6 +1,6 @@
 #pragma once
-// The receiver's own process-wide state: the worker threads, the events and the lock, the
-// CPU monitor, and the receiver's phase.
+// The receiver's worker threads, the events and the lock, the CPU monitor, the recorder and
+// the player behind "Rec" and "Play wave", and the receiver's phase.
 #include <cstdint>
 
 #include "platform/cpu_usage.h"
@@ -12,8 +12,6 @@
 #include "record/recorder.h"
 
 enum class receiver_phase : uint8_t { starting, idle, receiving, shut_down };
-
-constexpr int message_text_size = 200;  // [characters] message boxes and the card name
 
 struct core_state {
     // In order of creation.
@@ -27,8 +25,6 @@ struct core_state {
     manual_event record_event;  // write the next recorded block
     critical_section dsp_lock;  // held by the DSP thread for one cycle
     manual_event monitor_stop;  // ends the CPU monitor's one-second sleep at shutdown
-
-    char message_text[4 * message_text_size] = {};  // UTF-8, at most 200 characters
 
     cpu_sampler cpu;
     relaxed<int32_t> cpu_usage_percent{0};  // [%] of one core, user time, refreshed each second

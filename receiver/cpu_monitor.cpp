@@ -1,4 +1,4 @@
-#include "app/core_state.h"
+#include "receiver/core_state.h"
 
 void cpu_monitor_step(core_state& core) {
     core.cpu_usage_percent = cpu_sample_percent(core.cpu);

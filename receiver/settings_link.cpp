@@ -1,30 +1,13 @@
-#include "panel/settings_link.h"
+#include "receiver/settings_link.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "panel/control_ids.h"
-
-using namespace gui;
+#include "receiver/parameters.h"
 
 namespace {
 
-constexpr Colour agc_on_label = 0xFF80FFFF;
-constexpr Colour agc_off_label = 0xFFFF0000;
-constexpr int32_t rf_gain_max = 10;  // the RF-gain slider's 100 / 10
-
-int32_t slider_value(const panel& p, int id, int32_t fallback) {
-    const GuiSlider* s = p.main_dialog.get_slider(id);
-    return s ? s->value() : fallback;
-}
-
-void set_slider(panel& p, int id, int32_t v) {
-    if (GuiSlider* s = p.main_dialog.get_slider(id)) s->set_value(v);
-}
-
-void check_radio(GuiDialog& d, int id) {
-    if (GuiRadioButton* r = d.get_radio_button(id)) r->set_checked(true, true, false);
-}
+constexpr int32_t rf_gain_max = rf_gain_slider_max / 10;
 
 int32_t within(int32_t v, int32_t lo, int32_t hi, int32_t fallback) {
     return (v >= lo && v <= hi) ? v : fallback;
@@ -46,9 +29,9 @@ int32_t checked_mode_field(int f, int32_t v, const mode_values& d) {
         case 5:
             return within(v, 0, 4095, d.slider_pos);
         case 6:
-            return within(v, id_cwl, id_usb, d.mode);
+            return within(v, mode_radio_first, mode_radio_last, d.mode);
         default:
-            return within(v, id_bandwidth_first, id_bandwidth_last, d.bandwidth_pos);
+            return within(v, bandwidth_radio_first, bandwidth_radio_last, d.bandwidth_pos);
     }
 }
 
@@ -60,7 +43,7 @@ relaxed<int32_t>& mode_field(mode_entry& e, int f) {
 
 // Stores the first n values of the main settings file.
 void store_main_values(const main_settings& m, int n, receive_mode_state& modes,
-                       signal_state& signal, persisted_values& values, panel& p) {
+                       signal_state& signal, persisted_values& values) {
     const int32_t selected = valid_mode_index(m.selected_mode);
     for (int i = 0; i < n; ++i) {
         const int32_t v = main_settings_value(m, i);
@@ -99,11 +82,11 @@ void store_main_values(const main_settings& m, int n, receive_mode_state& modes,
                     checked_mode_field(f, v, mode_table_defaults[selected]);
                 break;
             }
-            case 15:
-                set_slider(p, id_display_speed_slider, v);
+            case 15:  // held to the slider's reach, as its position
+                values.display_speed = 100 - std::clamp(v, 0, display_speed_slider_max);
                 break;
             case 16:
-                set_slider(p, id_agc_limit_slider, v);
+                signal.agc_gain_limit = float(std::clamp(v, agc_limit_min, agc_limit_max));
                 break;
             case 17:
                 signal.low_cutoff_hz = clamp_low_cutoff(v);
@@ -133,7 +116,7 @@ void store_main_values(const main_settings& m, int n, receive_mode_state& modes,
 }  // namespace
 
 main_settings collect_main_settings(const receive_mode_state& modes, const signal_state& signal,
-                                    const persisted_values& values, const panel& p) {
+                                    const persisted_values& values) {
     main_settings m;
     m.center_frequency_Hz = values.center_frequency_Hz;
     m.ssb96_adjust_freq_Hz = values.ssb96_adjust_freq_Hz;
@@ -143,10 +126,8 @@ main_settings collect_main_settings(const receive_mode_state& modes, const signa
     m.selected_card = values.selected_card;
     m.selected_mode = valid_mode_index(modes.selected_mode);
     m.mode = mode_snapshot(selected_entry(modes));
-    m.display_speed_slider_pos =
-        slider_value(p, id_display_speed_slider, 100 - values.display_speed);
-    m.agc_gain_limit_slider_pos =
-        slider_value(p, id_agc_limit_slider, static_cast<int32_t>(signal.agc_gain_limit.load()));
+    m.display_speed_slider_pos = 100 - values.display_speed;
+    m.agc_gain_limit_slider_pos = static_cast<int32_t>(signal.agc_gain_limit.load());
     m.low_cutoff_hz = signal.low_cutoff_hz;
     m.agc_state = modes.agc_on;
     m.show_average = values.show_average;
@@ -157,93 +138,34 @@ main_settings collect_main_settings(const receive_mode_state& modes, const signa
     return m;
 }
 
-settings_load_result load_settings(receive_mode_state& modes, signal_state& signal,
-                                   persisted_values& values, panel& p, const std::string& folder) {
-    iq_records iq = iq_records_of(values);
-    main_settings m = collect_main_settings(modes, signal, values, p);
-    const settings_load_result r = load_settings_files(folder, iq, m);
-    if (!r.iq_file_read) return r;
-    store_iq_records(iq, values);
-    if (!r.main_file_read) return r;
+settings_load_result load_settings(receiver& r) {
+    receiver_record& d = r.record;
+    iq_records iq = iq_records_of(r.values);
+    main_settings m = collect_main_settings(d, d, r.values);
+    const settings_load_result loaded = load_settings_files(r.folder, iq, m);
+    if (!loaded.iq_file_read) return loaded;
+    store_iq_records(iq, r.values);
+    if (!loaded.main_file_read) return loaded;
     // The file was opened: the centre frequency is 0 unless the file holds it.
-    values.center_frequency_Hz = 0;
-    store_main_values(m, r.main_values_read, modes, signal, values, p);
-    apply_loaded_settings(modes, signal, values, p);
-    return r;
+    r.values.center_frequency_Hz = 0;
+    store_main_values(m, loaded.main_values_read, d, d, r.values);
+    // The mode fixes the rate and the family.
+    const mode_family family = family_of_mode(d.selected_mode);
+    d.sampling_high = family.sampling_high;
+    d.cw_mode = family.cw_mode;
+    return loaded;
 }
 
-void apply_loaded_settings(receive_mode_state& modes, signal_state& signal,
-                           persisted_values& values, panel& p) {
-    check_radio(p.card_dialog, signal.sampling_high ? id_rate_96k : id_rate_48k);
-
-    const mode_family family = family_of_mode(modes.selected_mode);
-    signal.sampling_high = family.sampling_high;
-    signal.cw_mode = family.cw_mode;
-
-    const mode_values entry = mode_snapshot(selected_entry(modes));
-    check_radio(p.main_dialog, entry.mode);
-    check_radio(p.main_dialog, entry.bandwidth_pos);
-
-    values.display_speed = 100 - slider_value(p, id_display_speed_slider, 75);
-    signal.agc_gain_limit = static_cast<float>(slider_value(p, id_agc_limit_slider, 70));
-
-    switch (signal.low_cutoff_hz) {
-        case 50:
-            check_radio(p.main_dialog, id_low_cut_50);
-            break;
-        case 200:
-            check_radio(p.main_dialog, id_low_cut_200);
-            break;
-        case 300:
-            check_radio(p.main_dialog, id_low_cut_300);
-            break;
-        default:
-            break;  // no low-cut radio stands for another value
-    }
-
-    const bool agc = modes.agc_on != 0;
-    if (GuiCheckBox* box = p.main_dialog.get_check_box(id_agc_check)) {
-        box->set_checked(agc, false);
-        box->set_text(agc ? "AGC on" : "AGC Off");
-        box->element(0).font_colour.set(state_mouse_over, agc ? 0xFFFFFFFF : 0xFFFFFF00);
-    }
-    if (GuiStatic* label = p.main_dialog.get_static(id_agc_readout)) {
-        label->set_text(agc ? "AGC on" : "AGC off");
-        label->set_text_colour(agc ? agc_on_label : agc_off_label);
-    }
-
-    if (GuiButton* ave = p.main_dialog.get_button(id_average)) {
-        ave->set_text(values.show_average ? "ave" : "peak");
-        ave->set_fill_colour(values.show_average ? fill_idle : fill_active);
-    }
-
-    if (GuiComboBox* windows = p.main_dialog.get_combo_box(id_window_combo)) {
-        if (entry.func >= 0 && entry.func < windows->item_count()) windows->select_item(entry.func);
-    }
+settings_save_result save_settings(const receiver& r) {
+    return save_settings_files(r.folder, iq_records_of(r.values),
+                               collect_main_settings(r.record, r.record, r.values));
 }
 
-settings_save_result save_settings(const receive_mode_state& modes, const signal_state& signal,
-                                   const persisted_values& values, const panel& p,
-                                   const std::string& folder) {
-    return save_settings_files(folder, iq_records_of(values),
-                               collect_main_settings(modes, signal, values, p));
-}
-
-int latency_radio(latency_preference pref) {
-    switch (pref) {
-        case latency_preference::lowest:
-            return id_latency_lowest;
-        case latency_preference::safest:
-            return id_latency_safest;
-        case latency_preference::balanced:
-            break;
-    }
-    return id_latency_balanced;
-}
-
-void load_more(more_settings& more, audio_stream& sound, panel& p, const std::string& folder) {
+void load_more(receiver& r) {
+    more_settings& more = r.more;
     std::string error;
-    if (!load_more_settings(folder, more, error)) std::fprintf(stderr, "tolvan: %s\n", error.c_str());
+    if (!load_more_settings(r.folder, more, error))
+        std::fprintf(stderr, "tolvan: %s\n", error.c_str());
     for (const settings_problem& problem : malformed_lines(more))
         std::fprintf(stderr, "tolvan: %s:%d: %s\n", more_settings_file, problem.line,
                      problem.what.c_str());
@@ -252,6 +174,5 @@ void load_more(more_settings& more, audio_stream& sound, panel& p, const std::st
     if (!pref)
         std::fprintf(stderr, "tolvan: %s:%d: %s; balanced is used\n", more_settings_file,
                      problem.line, problem.what.c_str());
-    sound.latency = pref.value_or(latency_preference::balanced);
-    check_radio(p.card_dialog, latency_radio(sound.latency));
+    r.sound.latency = pref.value_or(latency_preference::balanced);
 }

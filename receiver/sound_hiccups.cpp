@@ -1,4 +1,4 @@
-#include "panel/sound_hiccups.h"
+#include "receiver/sound_hiccups.h"
 
 #include <cstdio>
 #include <ctime>
@@ -28,16 +28,14 @@ std::string hiccup_report(const hiccup_counts& told, const hiccup_counts& now) {
     return text;
 }
 
-void report_sound_hiccups(panel_context& c) {
-    if (!c.audio || !c.controls) return;
-    panel_state& p = *c.controls;
+void report_sound_hiccups(receiver& r) {
     const int64_t now_ms = steady_now_ms();
-    if (now_ms - p.hiccups_told_ms < hiccup_report_interval_ms) return;
-    const hiccup_counts now = count_hiccups(c.audio->counters);
-    const std::string text = hiccup_report(p.hiccups_told, now);
-    p.hiccups_told = now;
+    if (now_ms - r.hiccups_told_ms < hiccup_report_interval_ms) return;
+    const hiccup_counts now = count_hiccups(r.audio.counters);
+    const std::string text = hiccup_report(r.hiccups_told, now);
+    r.hiccups_told = now;
     if (text.empty()) return;
-    p.hiccups_told_ms = now_ms;
+    r.hiccups_told_ms = now_ms;
     const std::time_t t = std::time(nullptr);
     char clock[16] = "";
     std::strftime(clock, sizeof clock, "%H:%M:%S", std::localtime(&t));

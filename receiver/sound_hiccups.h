@@ -7,7 +7,7 @@
 #include <string>
 
 #include "audio/audio_context.h"
-#include "panel/panel_context.h"
+#include "receiver/receiver.h"
 
 hiccup_counts count_hiccups(const audio_counters& c);
 
@@ -17,5 +17,5 @@ std::string hiccup_report(const hiccup_counts& told, const hiccup_counts& now);
 
 // Once per frame on the GUI thread: tells what rose since the last report, if that was at
 // least hiccup_report_interval_ms ago.
-void report_sound_hiccups(panel_context& c);
+void report_sound_hiccups(receiver& r);
 constexpr int64_t hiccup_report_interval_ms = 1000;

@@ -1,87 +1,154 @@
-#include "panel/apply_mode.h"
+#include "receiver/switching.h"
 
 #include <cmath>
 
 #include "dsp/rebuild_filter.h"
-#include "panel/retune.h"
-
-using namespace gui;
+#include "receiver/parameters.h"
+#include "receiver/recording.h"
+#include "receiver/tuning.h"
 
 namespace {
 
-void check_radio(GuiDialog& d, int id) {
-    if (GuiRadioButton* r = d.get_radio_button(id)) r->set_checked(true, true, false);
+constexpr const char* rate_change_refused =
+    "stop the recording before changing the sample rate or the mode";
+constexpr const char* card_change_refused = "stop the recording before changing the sound card";
+
+// The tuning position carries over between the two sidebands of one kind (CWL/CWU,
+// LSB/USB); from_a and from_b are the entries it carries over from.
+void take_mode(receiver& r, int32_t m, int32_t from_a, int32_t from_b) {
+    receive_mode_state& modes = r.record;
+    r.tuning.previous_mode = modes.selected_mode;
+    modes.selected_mode = m;
+    const int32_t previous = r.tuning.previous_mode;
+    if (previous == from_a || previous == from_b)
+        modes.mode_table[m].slider_pos = int32_t(modes.mode_table[previous].slider_pos);
+}
+
+void open_again(receiver& r) {
+    const int32_t failed =
+        r.streams.open(r.sound, r.audio, r.values.selected_card, r.record.sample_rate);
+    ++r.opens;
+    r.open_failed = failed != 0;
+    r.sound.stream_open = failed ? 0 : 1;
 }
 
 }  // namespace
 
-void caption_toggle(GuiDialog& d, int id, bool idle, const char* idle_text,
-                    const char* active_text) {
-    if (GuiButton* b = d.get_button(id)) {
-        b->set_text(idle ? idle_text : active_text);
-        b->set_fill_colour(idle ? fill_idle : fill_active);
-    }
+void apply_iq_correction(receiver& r) {
+    const int slot = iq_slot(r.values.selected_card);
+    const int32_t gain = slot >= 0 ? r.values.iq_gain_setting[slot] : 10000;
+    const int32_t phase = slot >= 0 ? r.values.iq_phase_setting[slot] : 0;
+    iq_balance& iq = r.audio.iq;
+    iq.iq_gain_slider_value = gain;
+    iq.iq_gain_factor = gain / 10000.0;
+    const double rad = phase / 10000.0;  // [rad]
+    iq.iq_phase_sin = std::sin(rad);
+    iq.iq_phase_sec = 1.0 / std::cos(rad);
 }
 
-void publish_iq_balance(panel_context& c) {
-    if (!c.dialogs || !c.audio) return;
-    iq_balance& iq = c.audio->iq;
-    if (GuiSlider* gain = c.dialogs->iq_dialog.get_slider(id_iq_gain_slider)) {
-        iq.iq_gain_slider_value = gain->value();
-        iq.iq_gain_factor = gain->value() / 10000.0;
-    }
-    if (GuiSlider* phase = c.dialogs->iq_dialog.get_slider(id_iq_phase_slider)) {
-        const double rad = phase->value() / 10000.0;  // [rad]
-        iq.iq_phase_sin = std::sin(rad);
-        iq.iq_phase_sec = 1.0 / std::cos(rad);
-    }
-}
-
-void apply_iq_settings(panel_context& c) {
-    if (!c.dialogs || !c.values) return;
-    const int slot = iq_slot(c.values->selected_card);
-    const int32_t gain = slot >= 0 ? c.values->iq_gain_setting[slot] : 10000;
-    const int32_t phase = slot >= 0 ? c.values->iq_phase_setting[slot] : 0;
-    if (GuiSlider* s = c.dialogs->iq_dialog.get_slider(id_iq_gain_slider)) s->set_value(gain);
-    if (GuiSlider* s = c.dialogs->iq_dialog.get_slider(id_iq_phase_slider)) s->set_value(phase);
-    publish_iq_balance(c);
-}
-
-void apply_mode(int32_t m) {
-    panel_context& c = panel_links();
-    if (!c.modes || !c.signal || !c.dialogs || !c.controls) return;
-    signal_state& s = *c.signal;
-    panel& p = *c.dialogs;
-    const mode_entry& e = c.modes->mode_table[valid_mode_index(m)];
-
-    stop_receiver_stream(c);  // 1
+void apply_mode(receiver& r) {
+    signal_state& s = r.record;
+    const mode_entry& e = selected_entry(r.record);
+    r.streams.stop(r.sound);
     // A stop that failed has asked the program to end: no new stream is opened then.
-    if (quit_pending(c)) return;
-    const bool high = s.sampling_high;  // 2, 3
-    c.controls->display_sample_rate = high ? 96000 : 48000;
+    if (r.quit_asked) return;
+    const bool high = s.sampling_high;
+    r.tuning.display_sample_rate = high ? 96000 : 48000;
     set_processing_sizes(s, high);
-    make_filter(s, e.func);  // 4
-    rebuild_filter(s, *c.modes);
-    clear_audio_output(s.handoff);       // 5
-    check_radio(p.main_dialog, e.mode);  // 6
-    check_radio(p.main_dialog, e.bandwidth_pos);
-    // The window box shows the window the filter is made with, also before any settings
-    // file was read.
-    if (GuiComboBox* windows = p.main_dialog.get_combo_box(id_window_combo))
-        if (e.func >= 0 && e.func < windows->item_count()) windows->select_item(e.func);
-    call_rebuild_scales();                                          // 7
-    if (p.tuning_slider) p.tuning_slider->set_value(e.slider_pos);  // 8
-    compute_tuning(c);
-    apply_iq_settings(c);                   // 9
-    if (c.sound && c.sound->stream_open) {  // 10
-        const int32_t failed = open_receiver_stream(c);
-        p.card_dialog.set_visible(failed != 0);
-        c.sound->stream_open = failed ? 0 : 1;
+    make_filter(s, e.func);
+    rebuild_filter(s, r.record);
+    clear_audio_output(s.handoff);
+    compute_tuning(r);
+    apply_iq_correction(r);
+    if (started(r)) open_again(r);
+}
+
+void start(receiver& r) {
+    if (r.quit_asked) return;  // the program is ending
+    r.sound.stream_open = 1;
+    const mode_entry& e = selected_entry(r.record);
+    const int32_t rate = r.record.sample_rate;
+    // Integer arithmetic, then converted: the pitch in bins, below the tuning for CWL.
+    r.tuning.cw_offset_bins =
+        r.record.cw_mode && rate > 0 ? double(e.offset * (e.usb ? -4096 : 4096) / rate) : 0.0;
+    apply_mode(r);
+}
+
+outcome select_mode(receiver& r, mode_choice choice) {
+    receive_mode_state& modes = r.record;
+    signal_state& s = r.record;
+    const bool high = s.sampling_high;
+    const bool cw = choice == mode_choice::cwl || choice == mode_choice::cwu;
+    if (cw && !high) return refused("CW needs the sample rate of 96 kHz", "");
+    if (recording(r) && cw != bool(s.cw_mode)) return refused(rate_change_refused, "rec error");
+    switch (choice) {
+        case mode_choice::cwl:
+            take_mode(r, mode_cwl, mode_cwu, mode_cwu);
+            r.tuning.cw_offset_bins = cw_offset_of_mode(modes, mode_cwl);
+            modes.mode_table[mode_cwl].usb = 0;
+            s.cw_mode = 1;
+            r.values.show_average = 0;
+            break;
+        case mode_choice::cwu:
+            take_mode(r, mode_cwu, mode_cwl, mode_cwl);
+            r.tuning.cw_offset_bins = cw_offset_of_mode(modes, mode_cwu);
+            modes.mode_table[mode_cwu].usb = 1;
+            s.cw_mode = 1;
+            r.values.show_average = 0;
+            break;
+        case mode_choice::lsb: {
+            const int32_t m = high ? mode_lsb96 : mode_lsb48;
+            take_mode(r, m, mode_usb48, mode_usb96);
+            modes.mode_table[m].usb = 0;
+            r.tuning.cw_offset_bins = 0;
+            s.cw_mode = 0;
+            r.values.show_average = 1;
+            break;
+        }
+        case mode_choice::usb: {
+            const int32_t m = high ? mode_usb96 : mode_usb48;
+            take_mode(r, m, mode_lsb48, mode_lsb96);
+            modes.mode_table[m].usb = 1;
+            r.tuning.cw_offset_bins = 0;
+            s.cw_mode = 0;
+            r.values.show_average = 1;
+            break;
+        }
     }
-    if (c.values)  // 11
-        caption_toggle(p.main_dialog, id_average, c.values->show_average, "ave", "peak");
-    caption_toggle(p.main_dialog, id_reverse_input, !c.modes->reverse_input,  // 12
-                   "noromal input", "reverse input");
-    if (GuiSlider* rf = p.main_dialog.get_slider(id_rf_gain_slider))  // 13
-        rf->set_value(c.modes->rf_gain * 10);
+    rebuild_filter(s, modes);
+    compute_tuning(r);
+    return done();
+}
+
+outcome set_window(receiver& r, int32_t window_type) {
+    if (window_type < 0 || window_type > 4) return refused("no such filter window", "");
+    selected_entry(r.record).func = window_type;
+    apply_mode(r);
+    // apply_mode reopened a started receiver's stream; a receiver not yet started gets no
+    // stream of its own here (it would play before "Start").
+    if (!started(r) || r.quit_asked) return done();
+    open_again(r);
+    return done();
+}
+
+outcome switch_card(receiver& r, const card_choice& choice) {
+    signal_state& s = r.record;
+    const bool cw = choice.high && choice.cw;
+    if (recording(r)) {
+        if (choice.high != bool(s.sampling_high) || cw != bool(s.cw_mode))
+            return refused(rate_change_refused, "rec error");
+        if (choice.card != r.values.selected_card) return refused(card_change_refused, "rec error");
+    }
+    if (r.quit_asked) return refused("the program is ending", "");
+    outcome kept = set_latency(r, choice.latency);
+    // While recording the stream runs as asked already: it is not stopped for nothing.
+    if (recording(r)) return kept;
+    r.values.selected_card = choice.card;
+    s.sampling_high = choice.high ? 1 : 0;
+    s.cw_mode = cw ? 1 : 0;
+    r.record.selected_mode = !choice.high ? mode_lsb48 : cw ? mode_cwl : mode_lsb96;
+    r.sound.stream_open = 1;
+    r.tuning.cw_offset_bins = cw_offset_of_mode(r.record, r.record.selected_mode);
+    apply_mode(r);
+    return kept;
 }

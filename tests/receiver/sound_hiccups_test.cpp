@@ -1,7 +1,9 @@
 // The sound's hiccups reach the terminal once, with what rose since they were last told.
-#include "panel/sound_hiccups.h"
+#include "receiver/sound_hiccups.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -15,11 +17,10 @@ TEST(SoundHiccups, TheReportNamesWhatRoseSinceItWasLastTold) {
 }
 
 TEST(SoundHiccups, EachIsToldOnceAndNotMoreThanOnceASecond) {
-    audio_context audio;
-    panel_state controls;
-    panel_context c;
-    c.audio = &audio;
-    c.controls = &controls;
+    auto owner = std::make_unique<receiver>();
+    receiver& c = *owner;
+    audio_context& audio = c.audio;
+    receiver& controls = c;
     report_sound_hiccups(c);
     EXPECT_EQ(controls.hiccups_told_ms, 0);  // nothing to tell
 

@@ -231,10 +231,12 @@ int pace_output(output_pacer& p, audio_context& ctx, Device& device, int64_t now
             }
         }
         const uint64_t slot = fill_in ? p.fed_through + 1 : next->input_serial;
-        const bool catching_up =
-            now_us < p.catch_up_until_us && queued > p.margin.frames + p.margin.take_frames;
-        if (room < pacing_ahead_room ||
-            catching_up) {  // ahead of the input: the slot needs nothing
+        // Ahead of the input, the slot needs nothing: the device has no room for it, or it
+        // holds half a block more than the margin and a take (the server took nothing for
+        // a while, and the device filled up), or input read in a burst after a dry-out.
+        const long beyond = p.margin.frames + p.margin.take_frames;
+        const bool catching_up = now_us < p.catch_up_until_us && queued > beyond;
+        if (room < pacing_ahead_room || queued > beyond + pacing_ahead_room || catching_up) {
             if (!fill_in) drop_finished_block(ctx);
             p.fed_through = slot;
             drift_rebase(p.drift);

@@ -97,6 +97,8 @@ struct rig {
     std::vector<std::pair<uint64_t, double>> late;  // (input serial, ms) finished that much later
     // [ms] the stream thread is held between these (it reads no input and writes nothing).
     double stream_held_from = -1, stream_held_to = -1;
+    // [ms] the server takes nothing between these (a sink paused, then resumed).
+    double device_paused_from = -1, device_paused_to = -1;
     std::vector<double> heard_at;  // [ms] when each new block starts to play
 
     rig() {
@@ -117,7 +119,7 @@ struct rig {
     void run(double ms, double dsp_ms, double stall_from = -1, double stall_to = -1) {
         const double period = 1000.0 * block_size / rate;
         for (const double end = now + ms; now < end; now += 1.0) {
-            device.play(1.0);
+            if (now < device_paused_from || now >= device_paused_to) device.play(1.0);
             if (now >= stream_held_from && now < stream_held_to) continue;
             while (double(input_at.size()) * period <= now) {
                 input_at.push_back(now);

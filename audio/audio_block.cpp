@@ -40,7 +40,7 @@ void hand_in_block(audio_context& ctx, const float* in) {
     const double phase_sec = ctx.iq.iq_phase_sec;
     const double g = iq_left_gain(rf_gain, factor);
     wave_handoff& w = *ctx.wave;
-    iq_block& block = tb_back(ctx.signal->input);
+    iq_block& block = queue_back(ctx.signal->input);
     block.serial = c.blocks + 1;
     block.handed_us = steady_now_us();
     if (std::all_of(in, in + 2 * block_size, [](float v) { return v == 0.0f; }))
@@ -60,7 +60,7 @@ void hand_in_block(audio_context& ctx, const float* in) {
     }
     // A full queue drops the block: the DSP thread has fallen a whole queue behind.
     const uint64_t dropped = ctx.signal->input.dropped.load(std::memory_order_relaxed);
-    tb_publish(ctx.signal->input);
+    queue_publish(ctx.signal->input);
     if (ctx.signal->input.dropped.load(std::memory_order_relaxed) != dropped) ++c.dsp_missed;
     ++c.blocks;
     event_pulse(*ctx.dsp_event);
@@ -71,10 +71,10 @@ void play_newest_block(audio_context& ctx, float* out) {
     block_queue<audio_out_block, output_handoff_blocks>& q = ctx.signal->output;
     const uint64_t due = ctx.counters.blocks.load() - 1;  // the input of the previous call
     bool fresh = false;
-    while (const audio_out_block* next = tb_peek_next(q)) {
+    while (const audio_out_block* next = queue_peek_next(q)) {
         if (next->input_serial > due) break;  // finished early: next call's block
         if (fresh) ++ctx.counters.output_dropped;
-        tb_take(q);
+        queue_take(q);
         fresh = true;
     }
     if (fresh) {
@@ -86,20 +86,20 @@ void play_newest_block(audio_context& ctx, float* out) {
         write_silence(out, block_size);
         return;
     }
-    write_block(tb_front(q), out);
+    write_block(queue_front(q), out);
 }
 
 const audio_out_block* next_finished_block(const audio_context& ctx) {
-    return tb_peek_next(ctx.signal->output);
+    return queue_peek_next(ctx.signal->output);
 }
 
 bool take_finished_block(audio_context& ctx, float* out) {
-    if (!tb_take(ctx.signal->output)) return false;
+    if (!queue_take(ctx.signal->output)) return false;
     ctx.output_seen = true;
-    write_block(tb_front(ctx.signal->output), out);
+    write_block(queue_front(ctx.signal->output), out);
     return true;
 }
 
 void drop_finished_block(audio_context& ctx) {
-    if (tb_take(ctx.signal->output)) ++ctx.counters.output_dropped;
+    if (queue_take(ctx.signal->output)) ++ctx.counters.output_dropped;
 }

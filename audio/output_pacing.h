@@ -14,9 +14,9 @@
 // (at the start, after an underflow) a margin of silence goes first, so a block
 // that comes a little late next time still finds it playing. The margin and the deadline
 // follow the server and the threads' timing (output_margin.h): a fill-in or a dry device
-// grows them at once, the extra frames going out with the fill-in's block or the silence. A device with less than half
-// a block of room is ahead of the input: the slot is passed over. What the room does not
-// take of a block at once (a sound server's plugin tells its room a period at a time) is
+// grows them at once, the extra frames going out with the fill-in's block or the silence. A device
+// with less than half a block of room is ahead of the input: the slot is passed over. What the room
+// does not take of a block at once (a sound server's plugin tells its room a period at a time) is
 // written as the room comes, before anything else.
 //
 // The blocks are written a frame longer or shorter while the output's clock drifts from the
@@ -41,11 +41,11 @@ struct output_pacer {
     int64_t input_us[pacing_history] = {};  // [us] when input block k came in, at k % history
     output_drift drift;                     // also holds the rate
     output_margin margin;
-    uint64_t takes_seen = 0;                // the drift watch's dated takes told to the margin
-    int64_t next_input_us = no_time;        // [us] when the next input block is due, if known
-    int64_t catch_up_until_us = no_time;    // [us] after a dry device: blocks of input read in
-                                            // a burst are passed over while the queue is full
-    const float* tail = nullptr;            // frames of the last block the room did not take yet
+    uint64_t takes_seen = 0;              // the drift watch's dated takes told to the margin
+    int64_t next_input_us = no_time;      // [us] when the next input block is due, if known
+    int64_t catch_up_until_us = no_time;  // [us] after a dry device: blocks of input read in
+                                          // a burst are passed over while the queue is full
+    const float* tail = nullptr;          // frames of the last block the room did not take yet
     long tail_frames = 0;
     bool fed = false;      // something written since the (re)start: an empty device ran dry
     bool stalled = false;  // the last slot got a fill-in and no finished block came since
@@ -67,7 +67,8 @@ inline void pacer_reset(output_pacer& p, int32_t rate, long buffer_frames, uint6
 }
 
 // Input block `serial` came in at now_us; the next one is due at next_us (no_time: unknown).
-inline void pacer_input(output_pacer& p, uint64_t serial, int64_t now_us, int64_t next_us = no_time) {
+inline void pacer_input(output_pacer& p, uint64_t serial, int64_t now_us,
+                        int64_t next_us = no_time) {
     p.input_us[serial % pacing_history] = now_us;
     p.next_input_us = next_us;
 }
@@ -206,8 +207,8 @@ int pace_output(output_pacer& p, audio_context& ctx, Device& device, int64_t now
             // waiting (the stream thread was held, and reads the input it missed all at once)
             // are passed over, and the one just before it gives the margin its sound.
             const float* before = silence;
-            if (!fill_in && tb_waiting(ctx.signal->output) > 1) {
-                while (tb_waiting(ctx.signal->output) > 1) {
+            if (!fill_in && queue_waiting(ctx.signal->output) > 1) {
+                while (queue_waiting(ctx.signal->output) > 1) {
                     take_finished_block(ctx, last);
                     ++ctx.counters.output_dropped;
                 }
@@ -225,13 +226,17 @@ int pace_output(output_pacer& p, audio_context& ctx, Device& device, int64_t now
             drift_sample(p.drift, now_us);
             if (p.drift.referenced) {
                 margin_measured(p.margin, long(p.drift.reference));
-                if (const long step = margin_shrink(p.margin, now_us)) drift_retarget(p.drift, -step);
+                if (const long step = margin_shrink(p.margin, now_us))
+                    drift_retarget(p.drift, -step);
             }
         }
         const uint64_t slot = fill_in ? p.fed_through + 1 : next->input_serial;
-        const bool catching_up = now_us < p.catch_up_until_us &&
-                                 queued > p.margin.frames + p.margin.take_frames;
-        if (room < pacing_ahead_room || catching_up) {  // ahead of the input: the slot needs nothing
+        // Ahead of the input, the slot needs nothing: the device has no room for it, or it
+        // holds half a block more than the margin and a take (the server took nothing for
+        // a while, and the device filled up), or input read in a burst after a dry-out.
+        const long beyond = p.margin.frames + p.margin.take_frames;
+        const bool catching_up = now_us < p.catch_up_until_us && queued > beyond;
+        if (room < pacing_ahead_room || queued > beyond + pacing_ahead_room || catching_up) {
             if (!fill_in) drop_finished_block(ctx);
             p.fed_through = slot;
             drift_rebase(p.drift);
@@ -240,7 +245,8 @@ int pace_output(output_pacer& p, audio_context& ctx, Device& device, int64_t now
         long grown = 0;  // [frames] the margin grew by at this miss
         if (fill_in) {
             ++ctx.counters.output_repeats;
-            if (!p.stalled) grown = std::min<long>(margin_missed_deadline(p.margin, now_us), block_size);
+            if (!p.stalled)
+                grown = std::min<long>(margin_missed_deadline(p.margin, now_us), block_size);
             p.stalled = true;
         } else {
             take_finished_block(ctx, last);

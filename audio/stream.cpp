@@ -30,7 +30,7 @@ void show_error(audio_stream& s, PaError err, const char* caption) {
 }
 
 void request_quit(audio_stream& s) {
-    if (s.post_quit) s.post_quit(0);
+    if (s.post_quit) s.post_quit(s.post_quit_context, 0);
 }
 
 // `latency` [s]: the device's buffer, for the input as for the output.
@@ -55,8 +55,8 @@ void end_stream_thread(audio_stream& s) {
 
 }  // namespace
 
-PaStream* open_and_start(int32_t card, int32_t sample_rate, stream_drive drive,
-                         audio_context& ctx, latency_preference pref) {
+PaStream* open_and_start(int32_t card, int32_t sample_rate, stream_drive drive, audio_context& ctx,
+                         latency_preference pref) {
     const PaDeviceInfo* info = card >= 0 ? Pa_GetDeviceInfo(card) : nullptr;
     if (!info) return nullptr;
     const bool callback = drive == stream_drive::callback;

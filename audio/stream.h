@@ -49,7 +49,9 @@ struct audio_stream {
     int32_t device_count = 0;         // devices at the last enumeration
     bool library_up = false;          // the library is initialised for this record
     std::string message_text;         // text of the last message box, UTF-8
-    void (*post_quit)(int exit_code) = nullptr;  // the application's quit request
+    // The application's quit request, with its context.
+    void (*post_quit)(void* context, int exit_code) = nullptr;
+    void* post_quit_context = nullptr;
 
     // The stream in use: set up by open_stream; the stream thread owns the handle until
     // stop_stream has joined it.
@@ -121,4 +123,3 @@ int64_t stream_trouble_ms(const audio_stream& s);
 
 // Ends the library (shutdown); stop_stream must have run.
 void terminate_audio_library(audio_stream& s);
-

@@ -52,7 +52,7 @@ const char* drive_own_thread(audio_stream& s, PaStream* h, silence_watch& quiet)
     static thread_local float last[2 * block_size];
     const long buffer_frames = Pa_GetStreamWriteAvailable(h);
     if (buffer_frames < 2 * block_size) return "no room for output";
-    tb_skip_waiting(ctx.signal->output);  // blocks finished for a stream that is gone
+    queue_skip_waiting(ctx.signal->output);  // blocks finished for a stream that is gone
     output_pacer pacer;
     pacer_reset(pacer, s.sample_rate, buffer_frames, c.blocks.load(), s.latency.load(),
                 steady_now_us());
@@ -138,7 +138,8 @@ PaStream* reopen(audio_stream& s, PaStream* dead, const char* why) {
     close_handle(dead);
     for (;;) {
         if (stop_requested(s)) return nullptr;
-        if (PaStream* h = open_and_start(s.card, s.sample_rate, s.drive, *s.ctx, s.latency.load())) {
+        if (PaStream* h =
+                open_and_start(s.card, s.sample_rate, s.drive, *s.ctx, s.latency.load())) {
             ++s.revivals;
             s.trouble_since_ms = 0;
             s.state = stream_state::running;

@@ -30,18 +30,18 @@ bool modify_device_settings(DeviceSettings* settings, const DeviceCaps* caps, vo
 int device_created(Device* device, const SurfaceDesc*, void*) {
     display_context& d = display();
     display_state& v = screen();
-    if (d.resources) {  // 1
+    if (d.resources) {  // the dialogs' fonts
         const int status = d.resources->on_device_created(device);
         if (status < 0) return status;
     }
-    for (LineList* lines : display_lines) {  // 2
+    for (LineList* lines : display_lines) {
         const int status = lines->on_device_created(device);
         if (status < 0) return status;
     }
-    v.text_sprite = true;                                                // 3
-    v.text_font = Font::open("", text_font_height, font_weight_normal);  // 4: the default face
+    v.text_sprite = true;
+    v.text_font = Font::open("", text_font_height, font_weight_normal);  // the default face
     if (!v.text_font) return status_fail;
-    const Picture& picture = scale_picture_resource();  // 5
+    const Picture& picture = scale_picture_resource();  // the S-meter's scale
     v.scale_picture_rect =
         rect_xywh(scale_picture_x, scale_picture_y, picture.width(), picture.height());
     return status_ok;
@@ -50,32 +50,18 @@ int device_created(Device* device, const SurfaceDesc*, void*) {
 int device_reset(Device* device, const SurfaceDesc*, void*) {
     display_context& d = display();
     display_state& v = screen();
-    if (!v.scale_picture) {  // 1
+    if (!v.scale_picture) {  // lost with the device
         v.scale_picture = &scale_picture_resource();
         v.back_buffer = device;
     }
-    if (d.resources) {  // 2
+    if (d.resources) {
         const int status = d.resources->on_device_reset(device);
         if (status < 0) return status;
     }
-    for (LineList* lines : display_lines) lines->on_device_reset();  // 3
-    // 4: the sprite and the font keep nothing on the device.
-    if (!d.dialogs || !d.signal) return status_ok;
-    panel& p = *d.dialogs;
-    p.tuning_dialog.set_location(0, 270);  // 5
-    p.tuning_dialog.set_size(1024, 100);
-    if (GuiSlider* s = p.tuning_slider) {
-        s->set_location(0, 0);
-        s->set_range(0, d.signal->cw_mode ? 1023 : 4095);
-        s->set_enabled(false);
-    }
-    if (GuiButton* rate = p.main_dialog.get_button(id_sampling_button)) {  // 6
-        const bool high = d.signal->sampling_high;
-        rate->set_text(high ? "96KHz sampling" : "48KHz sampling");
-        rate->set_fill_colour(high ? fill_idle : fill_active);
-    }
-    if (p.tuning_slider) p.tuning_slider->set_enabled(true);  // 7
-    rebuild_scales();                                         // 8
+    for (LineList* lines : display_lines) lines->on_device_reset();
+    // The sprite and the font keep nothing on the device. The tuning slider's place, range
+    // and state and the rate button's caption are the panel's, which shows them again.
+    rebuild_scales();
     return status_ok;
 }
 
@@ -92,7 +78,8 @@ void device_destroyed(void*) {
     display_context& d = display();
     display_state& v = screen();
     for (LineList* lines : display_lines) lines->on_device_destroyed();
-    if (d.marker_lines) d.marker_lines->clear();  // set again by the next right click
+    // The marker is gone with the device until the next right click sets it again.
+    if (d.ui) v.marker_serial_gone = d.ui->marker_serial;
     if (d.resources) d.resources->on_device_destroyed();
     v.text_sprite = false;
     v.text_font.reset();

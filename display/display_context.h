@@ -1,20 +1,16 @@
 #pragma once
-// What the display reads and draws: the records of the receiver it shows and the dialogs.
-// The application attaches them once before the device is created.
-#include <cstddef>
-#include <cstdint>
+// What the display reads: the receiver it shows and the panel's own values (the level
+// marker). It writes nothing of either; it takes the spectra the DSP thread publishes. The
+// dialogs' resources are told of the device's life cycle with the display's own. The
+// application attaches it once before the device is created.
+#include "gui/toolkit.h"
+#include "panel/panel_state.h"
+#include "receiver/receiver.h"
 
-#include "panel/panel_context.h"
-#include "platform/relaxed.h"
-
-// The playback bar and the trace colour read the wave player through panel_context::play;
-// without a player no bar is drawn.
-struct display_context : panel_context {
-    const relaxed<int32_t>* cpu_usage_percent = nullptr;
-    // The shared text buffer the readouts are formatted into (UTF-8); the display keeps a
-    // buffer of its own when none is attached.
-    char* message_text = nullptr;
-    std::size_t message_text_size = 0;  // [bytes]
+struct display_context {
+    receiver* rx = nullptr;
+    const panel_state* ui = nullptr;
+    gui::GuiResourceManager* resources = nullptr;
 };
 
 void display_attach(display_context* context);

@@ -8,7 +8,7 @@
 #include "display/line_list.h"
 #include "dsp/sizes.h"
 #include "gui/draw.h"
-#include "panel/panel_context.h"
+#include "panel/readout_texts.h"
 
 constexpr int display_columns = 1024;   // [px] width of the spectrum panel
 constexpr int audio_vertex_room = 250;  // [points] room of the audio trace
@@ -48,7 +48,7 @@ struct display_state {
     LineList frame_lines;                         // rebuilt every frame
     LineList grid_lines;                          // rebuilt by rebuild_scales
     LineList marker_lines;                        // the right-click level marker
-    std::vector<marker_line> marker_source;       // the marker's lines as the panel sets them
+    uint32_t marker_serial_gone = UINT32_MAX;     // the marker the last destroyed device took
     const gui::Picture* scale_picture = nullptr;  // the S-meter scale, while the device is reset
     gui::Device* back_buffer = nullptr;           // the target the picture is copied onto
     gui::Rect scale_picture_rect{};
@@ -61,8 +61,10 @@ struct display_state {
     gui::Colour trace_colour = 0;
 
     scale_geometry scales;
+    uint64_t scales_key = UINT64_MAX;  // what the scales were made for (rebuild_scales_if_changed)
     s_meter_state meter;
     double tuned_frequency_hz = 0;  // [Hz] last shown by the frequency readout
+    readout_texts readouts;         // the readouts' texts of the frame
 };
 
 // The display's record.

@@ -17,33 +17,33 @@ constexpr int cpu_yellow_end = 70;
 constexpr int cpu_full = 100;
 
 Colour choose_trace_colour(const display_context& d) {
-    if (d.play && d.play->play_button_on) return trace_playback;
-    return d.signal->sampling_high ? trace_96k : trace_48k;
+    if (d.rx->core.play.play_button_on) return trace_playback;
+    return d.rx->record.sampling_high ? trace_96k : trace_48k;
 }
 
 // The pass band as a box over the spectrum, by mode: lower sideband left of the tuning
 // position, upper sideband right of it, CW a one-pixel marker.
 void add_passband_box(display_context& d, display_state& v) {
-    if (!d.modes || !d.dialogs || !d.dialogs->tuning_slider || !d.controls) return;
-    const int32_t rate = d.controls->display_sample_rate;
+    const receiver& r = *d.rx;
+    const int32_t rate = r.tuning.display_sample_rate;
     if (rate <= 0) return;
-    const int p = d.dialogs->tuning_slider->value();
-    const int w = selected_entry(*d.modes).band_width * 1024 / rate;
+    const int p = selected_entry(r.record).slider_pos;
+    const int w = selected_entry(r.record).band_width * 1024 / rate;
     float left = 0, right = 0;
     Colour colour = passband_box_ssb;
-    switch (d.modes->selected_mode) {
-        case 0:
-        case 4:
+    switch (r.record.selected_mode) {
+        case mode_lsb48:
+        case mode_lsb96:
             left = float(p / 4);
             right = float(p / 4 - w);
             break;
-        case 1:
-        case 5:
+        case mode_usb48:
+        case mode_usb96:
             left = float(p / 4);
             right = float(p / 4 + w);
             break;
-        case 2:
-        case 3:
+        case mode_cwl:
+        case mode_cwu:
             left = float(p);
             right = float(p + 1);
             colour = passband_box_cw;
@@ -59,9 +59,9 @@ void add_passband_box(display_context& d, display_state& v) {
 // stream is open.
 void make_ssb_traces(display_context& d, display_state& v, const spectrum_block& sp, int32_t start,
                      int32_t width, int32_t usb) {
-    signal_state& s = *d.signal;
+    const signal_state& s = d.rx->record;
     const bool high = s.sampling_high;
-    const double adjust = d.values->dBm_adjust_value;
+    const double adjust = d.rx->values.dBm_adjust_value;
     fill_column_db(sp.display_db, v.column_db);
     v.meter.passband_peak_db = passband_peak(v.column_db, display_columns, start, width, usb);
     v.audio_vertex_count = make_audio_trace(sp.audio_db, sp.passband_bin_count, high, adjust,
@@ -73,16 +73,17 @@ void make_ssb_traces(display_context& d, display_state& v, const spectrum_block&
             v.frame_lines.add_rectangle(nullptr, float(left), float(audio_panel.top), float(r),
                                         float(audio_panel.bottom), colour_red, 1.0f, 1.0f, false);
     }
-    if (d.sound && d.sound->stream_open == 1)
+    if (started(*d.rx))
         for (int c = 0; c < display_columns; ++c)
             v.spectrum_vertices[c] = PointF{float(c), spectrum_y(v.column_db[c], adjust)};
 }
 
-// The level marker's lines as the panel last set them.
+// The level marker's lines as the panel last set them; none that a lost device took away
+// until the next right click sets them again.
 void copy_marker_lines(display_context& d, display_state& v) {
     v.marker_lines.remove_all();
-    if (!d.marker_lines) return;
-    for (const marker_line& m : *d.marker_lines) {
+    if (!d.ui || d.ui->marker_serial == v.marker_serial_gone) return;
+    for (const marker_line& m : d.ui->marker) {
         const PointF pts[2] = {m.from, m.to};
         v.marker_lines.add_line(nullptr, pts, 2, m.colour, 1.0f, 1.0f, false);
     }
@@ -130,78 +131,63 @@ void fill_playback_bar(Device& device, uint32_t n, uint32_t heard, bool start_on
 
 void frame_update(Device*, double now_s, float, void*) {
     display_context& d = display();
-    if (!d.signal || !d.values) return;
+    if (!d.rx) return;
     display_state& v = screen();
-    signal_state& s = *d.signal;
-    update_cpu_and_record_readouts(d);        // 1
-    v.trace_colour = choose_trace_colour(d);  // 2
-    v.frame_lines.remove_all();               // 3
-    v.meter.passband_peak_db = -1000.0;       // 4
+    signal_state& s = d.rx->record;
+    rebuild_scales_if_changed();
+    update_cpu_and_record_readouts(d);
+    v.trace_colour = choose_trace_colour(d);  // by rate, and while a file plays
+    v.frame_lines.remove_all();
+    v.meter.passband_peak_db = -1000.0;  // nothing in the pass band until the traces say
     // The newest spectra the DSP thread has published.
     tb_take(s.spectra);
     const spectrum_block& sp = tb_front(s.spectra);
-    const int32_t start = d.controls ? d.controls->passband_start_px : 0;
-    const int32_t width = d.controls ? d.controls->passband_width_px : 0;
-    const int32_t usb = d.modes ? int32_t(selected_entry(*d.modes).usb) : -1;
+    const int32_t start = d.rx->tuning.passband_start_px;
+    const int32_t width = d.rx->tuning.passband_width_px;
+    const int32_t usb = selected_entry(d.rx->record).usb;
     const bool cw = s.cw_mode;
-    const double adjust = d.values->dBm_adjust_value;
-    if (!cw) {  // 5
+    const double adjust = d.rx->values.dBm_adjust_value;
+    if (!cw) {  // four bins a column, and the audio panel's trace
         make_ssb_traces(d, v, sp, start, width, usb);
-    } else {  // 6
+    } else {  // one bin a column
         for (int c = 0; c < display_columns; ++c)
             v.spectrum_vertices[c] = PointF{float(c), spectrum_y(sp.display_db[c], adjust)};
         v.meter.passband_peak_db = passband_peak(sp.display_db, fft_size, start, width, usb);
     }
     v.frame_lines.add_line(nullptr, v.spectrum_vertices, display_columns, v.trace_colour, 1.0f,
-                           1.0f, false);  // 7
+                           1.0f, false);
     if (!cw && v.audio_vertex_count > 0)
         v.frame_lines.add_line(nullptr, v.audio_vertices, size_t(v.audio_vertex_count),
                                v.trace_colour, 1.0f, 1.0f, false);
-    add_passband_box(d, v);         // 9
-    if (d.dialogs && d.controls) {  // 10
-        panel& p = *d.dialogs;
-        const bool open = d.controls->iq_adjust_open;
-        if (GuiButton* b = p.main_dialog.get_button(id_iq_adjust))
-            b->set_fill_colour(open ? fill_active : fill_idle);
-        p.iq_dialog.set_visible(open);
-    }
-    update_s_meter(d, v);  // 11
+    add_passband_box(d, v);
+    update_frequency_readout(d, v);
+    update_s_meter(d, v);
     copy_marker_lines(d, v);
-    // 12: the only pacing of the display; a higher speed slider gives a shorter delay.
-    sleep_ms(d.values->display_speed);
+    // The only pacing of the display; a higher speed slider gives a shorter delay.
+    sleep_ms(d.rx->values.display_speed);
 }
 
-void frame_render(Device* device, double, float elapsed_s, void*) {
-    if (!device) return;
+bool frame_render_picture(Device* device) {
+    if (!device) return false;
     display_context& d = display();
     display_state& v = screen();
-    device->clear(background_colour);                 // 1
-    device->clear_rect(spectrum_panel, panel_black);  // 2
+    device->clear(background_colour);
+    device->clear_rect(spectrum_panel, panel_black);
     device->clear_rect(cpu_background, panel_black);
-    if (d.play && is_playing(*d.play)) {  // 3
-        const player& pb = *d.play;
+    if (d.rx && is_playing(d.rx->core.play)) {
+        const player& pb = d.rx->core.play;
         fill_playback_bar(*device, pb.total_blocks, block_heard(pb), pb.start_marker_on,
                           pb.start_block, pb.end_marker_on, pb.end_block);
     }
-    if (d.cpu_usage_percent) fill_cpu_bar(*device, *d.cpu_usage_percent);              // 4
-    if (d.signal && !d.signal->cw_mode) device->clear_rect(audio_panel, panel_black);  // 5
-    if (!device->begin_scene()) return;                                                // 6
-    if (v.scale_picture && v.back_buffer)                                              // 7
+    if (d.rx) fill_cpu_bar(*device, d.rx->core.cpu_usage_percent);
+    if (d.rx && !d.rx->record.cw_mode) device->clear_rect(audio_panel, panel_black);
+    // The clears above are fills; the picture, the grid and the lines are drawn in a scene.
+    if (!device->begin_scene()) return false;
+    if (v.scale_picture && v.back_buffer)  // the S-meter's scale
         v.back_buffer->draw_picture(*v.scale_picture, v.scale_picture_rect.left,
                                     v.scale_picture_rect.top);
-    v.grid_lines.render();  // 8
+    v.grid_lines.render();
     v.frame_lines.render();
-    if (d.controls && d.controls->marker_on) v.marker_lines.render();
-    if (d.dialogs) {  // 9
-        panel& p = *d.dialogs;
-        if (p.iq_dialog.is_visible()) p.iq_dialog.render(elapsed_s);
-        draw_scale_texts(device);
-        p.tuning_dialog.render(elapsed_s);
-        p.main_dialog.render(elapsed_s);
-        if (p.card_dialog.is_visible()) p.card_dialog.render(elapsed_s);
-        if (d.controls && d.controls->calibration_open) p.adjust_dialog.render(elapsed_s);
-    } else {
-        draw_scale_texts(device);
-    }
-    device->end_scene();  // 10
+    if (d.ui && d.ui->marker_on) v.marker_lines.render();
+    return true;
 }

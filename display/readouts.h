@@ -1,6 +1,7 @@
 #pragma once
-// The S-meter and the text readouts of main_dialog: level, level difference, CPU usage,
-// recording time, tuned frequency, mode and bandwidth.
+// The S-meter and the texts of main_dialog's readouts: level, level difference, CPU usage,
+// recording time, tuned frequency, mode and bandwidth, formatted into the display's record
+// each frame (the application hands them to the panel).
 #include <cstddef>
 #include <cstdint>
 
@@ -17,20 +18,13 @@ double s_meter_reading(s_meter_state& m, double passband_peak_db, bool average, 
 // held inside 894..1009.
 float needle_position(double reading_dbuemf);
 
-// The tuned frequency [Hz] shown for a tuning position.
-double tuned_frequency(int32_t slider_pos, int32_t center_hz, bool cw_mode, bool sampling_high,
-                       int32_t ssb96_adjust_hz, int32_t cw96_adjust_hz, int32_t ssb48_adjust_hz);
 // "%d %03d %03d Hz" with the frequency cut to 10 Hz.
 void format_frequency(double frequency_hz, char* out, std::size_t size);
-
-// Formats into the shared message text and puts it into static `id` of main_dialog.
-void show_readout(display_context& d, int id, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
 
 // The CPU readout, and the recording time while the Rec button is on.
 void update_cpu_and_record_readouts(display_context& d);
 // S-meter steps of a frame: reading, needle (added to frame_lines), level and difference
 // texts.
 void update_s_meter(display_context& d, display_state& v);
-// Writes the frequency, mode and bandwidth readouts for the selected mode.
-void update_frequency_readout();
+// The frequency, mode and bandwidth readouts for the selected mode.
+void update_frequency_readout(display_context& d, display_state& v);

@@ -90,34 +90,50 @@ void make_scale_labels(scale_geometry& g, bool cw) {
 
 void compute_scale_geometry() {
     display_context& d = display();
-    if (!d.signal || !d.values) return;
-    compute_scale_geometry(screen().scales, d.signal->sample_rate, d.values->center_frequency_Hz,
-                           d.signal->cw_mode);
+    if (!d.rx) return;
+    compute_scale_geometry(screen().scales, d.rx->record.sample_rate,
+                           d.rx->values.center_frequency_Hz, d.rx->record.cw_mode);
 }
 
 void make_scale_labels() {
-    if (!display().signal) return;
-    make_scale_labels(screen().scales, display().signal->cw_mode);
+    if (!display().rx) return;
+    make_scale_labels(screen().scales, display().rx->record.cw_mode);
+}
+
+namespace {
+
+// What the scales depend on, in one word.
+uint64_t scales_key(const receiver& r) {
+    return uint64_t(uint32_t(r.values.center_frequency_Hz)) << 32 |
+           uint64_t(r.record.sample_rate.load() == 96000) << 1 | uint64_t(r.record.cw_mode != 0);
+}
+
+}  // namespace
+
+void rebuild_scales_if_changed() {
+    display_context& d = display();
+    if (!d.rx || screen().scales_key == scales_key(*d.rx)) return;
+    rebuild_scales();
 }
 
 void rebuild_scales() {
     display_context& d = display();
-    if (!d.signal || !d.values) return;
+    if (!d.rx) return;
     display_state& v = screen();
-    signal_state& s = *d.signal;
+    const signal_state& s = d.rx->record;
     const bool cw = s.cw_mode;
-    compute_scale_geometry();  // 1
-    if (d.dialogs && d.dialogs->tuning_slider)
-        d.dialogs->tuning_slider->set_range(0, cw ? 1023 : 4095);  // 2
-    v.grid_lines.remove_all();                                     // 3
-    s.sample_rate = s.sampling_high ? 96000 : 48000;               // 4
-    set_anchor_labels(v.scales, d.values->center_frequency_Hz);    // 5
-    for (int i = 1; i <= grid_line_count; ++i) {                   // 6
+    v.scales_key = scales_key(*d.rx);
+    // The tick spacing and anchor for the rate in force (the tuning slider's range is the
+    // panel's, the sample rate the mode switch's).
+    compute_scale_geometry();
+    v.grid_lines.remove_all();
+    set_anchor_labels(v.scales, d.rx->values.center_frequency_Hz);
+    for (int i = 1; i <= grid_line_count; ++i) {  // the dB lines
         const float y = float(20 * i);
         add_grid_line(v.grid_lines, 0, y, float(display_columns), y,
                       i == grid_highlight_line ? grid_highlight : grid_green);
     }
-    // 7: frequency ticks with the geometry of step 1.
+    // Frequency ticks either side of the anchor.
     const float a = v.scales.scale_anchor_x;
     const float step = cw ? v.scales.cw_tick_spacing_px : v.scales.ssb_tick_spacing_px;
     if (step > 0) {
@@ -130,7 +146,7 @@ void rebuild_scales() {
             add_grid_line(v.grid_lines, x, 0, x, float(spectrum_bottom_y), grid_green);
         }
     }
-    if (!cw) {  // 8: audio-panel ticks every 500 Hz
+    if (!cw) {  // audio-panel ticks every 500 Hz
         for (int h = 1;; ++h) {
             const float x = float(audio_zero_hz_x) - audio_tick_px * float(h);
             if (x < float(audio_panel.left)) break;
@@ -138,14 +154,15 @@ void rebuild_scales() {
                           grid_green);
         }
     }
-    compute_scale_geometry();  // 9: with the new sample rate
-    make_scale_labels();       // 10
+    // Once more with the anchor labels set, then the labels' texts.
+    compute_scale_geometry();
+    make_scale_labels();
 }
 
 void draw_scale_texts(Device* device) {
     display_context& d = display();
     display_state& v = screen();
-    if (!d.signal || !d.values) return;
+    if (!d.rx) return;
     TextWriter text(device, v.text_sprite ? v.text_font.get() : nullptr);
     if (text.begin() != status_ok) return;
     text.set_colour(1, 1, 0, 1);
@@ -154,7 +171,7 @@ void draw_scale_texts(Device* device) {
     text.set_insertion_point(5, 20);
     text.draw_line(get_device_stats());
     text.set_colour(1, 1, 1, 1);
-    const bool cw = d.signal->cw_mode;
+    const bool cw = d.rx->record.cw_mode;
     if (!cw) {
         text.set_insertion_point(234, 340);
         text.draw_line("3000Hz");
@@ -164,7 +181,7 @@ void draw_scale_texts(Device* device) {
         text.draw_line("1000Hz");
     }
     // 96 kHz: labels 0..9 white, 10..18 yellow (white in CW); 48 kHz: 0..4 white, 5..8 yellow.
-    const bool high = d.signal->sampling_high;
+    const bool high = d.rx->record.sampling_high;
     const int drawn = high ? 19 : 9;
     const int first_yellow = high ? (cw ? drawn : 10) : 5;
     for (int i = 0; i < drawn; ++i) {
@@ -173,7 +190,7 @@ void draw_scale_texts(Device* device) {
         text.draw_line(v.scales.scale_labels[i]);
     }
     text.set_colour(1, 1, 1, 1);
-    const bool dbm = d.values->show_dBm;
+    const bool dbm = d.rx->values.show_dBm;
     for (const scale_text& t : db_scale) {
         text.set_insertion_point(t.x, t.y);
         text.draw_line(dbm ? t.dbm : t.dbuemf);

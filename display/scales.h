@@ -20,8 +20,10 @@ void make_scale_labels(scale_geometry& g, bool cw_mode);
 void compute_scale_geometry();
 void make_scale_labels();
 
-// Recomputes the geometry, the tuning range, the grid lines and the labels.
+// Recomputes the geometry, the grid lines and the labels.
 void rebuild_scales();
+// The same when the rate, the family or the centre frequency changed since: once a frame.
+void rebuild_scales_if_changed();
 
 // The frame statistics, the audio-panel frequencies, the frequency labels and the dB scale,
 // with the display's text font.

@@ -1,17 +1,14 @@
 #pragma once
-// Where things lie in the 1024 x 480 window [px], and the colours the display draws with.
+// What the display alone places in the 1024 x 480 window [px] (panel/layout.h has what clicks
+// share with it), and the colours it draws with.
 #include "gui/types.h"
+#include "panel/layout.h"
 
-// Spectrum panel: the trace and the grid in y 0..280, frequency labels at y 295.
-constexpr int spectrum_bottom_y = 280;
+// Spectrum panel: frequency labels at y 295.
 constexpr int spectrum_zero_db_y = 200;  // y of a 0 dB level
 constexpr double px_per_db = 2.0;
-constexpr gui::Rect spectrum_panel{0, 0, 1024, 310};
 constexpr int frequency_label_y = 295;
 
-// Audio panel (not in CW): 0 Hz at x 500, running leftwards.
-constexpr gui::Rect audio_panel{220, 330, 500, 460};
-constexpr int audio_zero_hz_x = 500;
 constexpr int audio_zero_db_y = 420;
 
 // CPU bar.

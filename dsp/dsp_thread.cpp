@@ -5,23 +5,23 @@
 
 bool dsp_thread_cycle(signal_state& s) {
     const dsp_thread_links& links = s.thread_links;
-    if (!tb_take(s.handoff.input)) return false;
+    if (!queue_take(s.handoff.input)) return false;
     // After a stall the oldest blocks go: the newest ones are what is heard next.
-    while (tb_waiting(s.handoff.input) > input_backlog_limit) {
-        tb_take(s.handoff.input);
+    while (queue_waiting(s.handoff.input) > input_backlog_limit) {
+        queue_take(s.handoff.input);
         ++s.input_skipped;
     }
-    histogram_add(s.dsp_wake, steady_now_us() - tb_front(s.handoff.input).handed_us);
+    histogram_add(s.dsp_wake, steady_now_us() - queue_front(s.handoff.input).handed_us);
     if (links.recording && links.record_event && *links.recording) event_set(*links.record_event);
     enter_critical_section(*links.dsp_lock);
     // The block is taken, so the player may fetch the next one.
     if (links.playing && links.play_event && *links.playing) event_set(*links.play_event);
-    const iq_block& in = tb_front(s.handoff.input);
-    audio_out_block& out = tb_back(s.handoff.output);
+    const iq_block& in = queue_front(s.handoff.input);
+    audio_out_block& out = queue_back(s.handoff.output);
     dsp_cycle(s, *links.modes, in, out);
     out.input_serial = in.serial;
     out.finished_us = steady_now_us();
-    tb_publish(s.handoff.output);
+    queue_publish(s.handoff.output);
     event_reset(*links.dsp_event);
     leave_critical_section(*links.dsp_lock);
     if (links.output_event) event_pulse(*links.output_event);

@@ -5,8 +5,8 @@
 #include "dsp/sideband.h"
 
 notch_bins compute_notch_bins(bool sampling_high, int32_t notch_position, int32_t notch_span) {
-    if (sampling_high) return {(500 - notch_position) / 2, notch_span};
-    return {500 - notch_position, 2 * notch_span};
+    if (sampling_high) return {(notch_zero_position - notch_position) / 2, notch_span};
+    return {notch_zero_position - notch_position, 2 * notch_span};
 }
 
 void apply_notch(notch_bins notch, int32_t n, double* passband) {

@@ -4,6 +4,9 @@
 // already mirrored, it acts on audio frequency in both sidebands.
 #include <cstdint>
 
+// The notch position is in audio-panel pixels, the tuned frequency at this one.
+constexpr int32_t notch_zero_position = 500;
+
 // Bins [start, start + length) of the pass band. The position is in audio-panel pixels
 // (500 = the tuned frequency, one pixel = 11.71875 Hz); at 96 kHz start = (500 - position) / 2
 // (truncating) and length = span, at 48 kHz start = 500 - position and length = 2 x span, so

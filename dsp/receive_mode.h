@@ -8,6 +8,22 @@
 
 constexpr int mode_count = 6;
 
+// The six entries of the mode table, each fixed to a rate and a family.
+enum mode_index : int32_t {
+    mode_lsb48 = 0,
+    mode_usb48 = 1,
+    mode_cwl = 2,  // CW exists only at 96 kHz
+    mode_cwu = 3,
+    mode_lsb96 = 4,
+    mode_usb96 = 5,
+};
+
+// The mode table stores the ids of the radios that show an entry's mode and bandwidth.
+constexpr int32_t mode_radio_first = 6;  // "CWL", "CWU", "LSB", "USB"
+constexpr int32_t mode_radio_last = 9;
+constexpr int32_t bandwidth_radio_first = 11;  // "120" .. "3,100"
+constexpr int32_t bandwidth_radio_last = 18;
+
 // One receive mode as plain values (the constant defaults, snapshots, settings files).
 struct mode_values {
     int32_t func;           // window type 0..4
@@ -42,7 +58,9 @@ struct receive_mode_state {
 };
 
 // The selected entry; an index outside the table is taken as 0 so nothing reads outside it.
-inline int32_t valid_mode_index(int32_t m) { return (m >= 0 && m < mode_count) ? m : 0; }
+inline int32_t valid_mode_index(int32_t m) {
+    return (m >= 0 && m < mode_count) ? m : 0;
+}
 inline mode_entry& selected_entry(receive_mode_state& s) {
     return s.mode_table[valid_mode_index(s.selected_mode)];
 }

@@ -68,7 +68,7 @@ void make_filter(signal_state& s, int32_t window_type) {
 
 void clear_audio_output(signal_handoff& h) {
     // Audio finished before the change is not played after it.
-    tb_skip_waiting(h.output);
-    audio_out_block& b = tb_front_mut(h.output);
+    queue_skip_waiting(h.output);
+    audio_out_block& b = queue_front_mut(h.output);
     std::fill(b.audio, b.audio + block_size, 0.0f);
 }

@@ -1,8 +1,12 @@
 // Push button, check box and radio button: input handling and procedural drawing.
+#include "gui/button.h"
+
 #include <algorithm>
 #include <cmath>
 
-#include "gui/toolkit.h"
+#include "gui/check_box.h"
+#include "gui/dialog.h"
+#include "gui/radio_button.h"
 
 namespace gui {
 namespace {

@@ -1,7 +1,9 @@
 // Combo box with a drop-down list.
+#include "gui/combo_box.h"
+
 #include <algorithm>
 
-#include "gui/toolkit.h"
+#include "gui/dialog.h"
 #include "gui/utf8.h"
 
 namespace gui {

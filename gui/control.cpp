@@ -1,7 +1,10 @@
 // Control base, state colours and the static label.
+#include "gui/control.h"
+
 #include <algorithm>
 
-#include "gui/toolkit.h"
+#include "gui/dialog.h"
+#include "gui/static_text.h"
 
 namespace gui {
 namespace {

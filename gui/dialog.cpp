@@ -1,7 +1,7 @@
 // Dialogs: control lists, focus, message routing, hotkeys and drawing; the resource manager.
-#include <algorithm>
+#include "gui/dialog.h"
 
-#include "gui/toolkit.h"
+#include <algorithm>
 
 namespace gui {
 namespace {

@@ -1,7 +1,9 @@
 // Single-line edit box: caret, selection, typing and editing keys.
+#include "gui/edit_box.h"
+
 #include <algorithm>
 
-#include "gui/toolkit.h"
+#include "gui/dialog.h"
 #include "gui/utf8.h"
 
 namespace gui {

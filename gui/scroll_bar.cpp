@@ -1,7 +1,9 @@
 // Vertical scroll bar of the combo box's drop-down list.
+#include "gui/scroll_bar.h"
+
 #include <algorithm>
 
-#include "gui/toolkit.h"
+#include "gui/dialog.h"
 
 namespace gui {
 

@@ -1,7 +1,9 @@
 // Slider: keys, track clicks, thumb drag and wheel; value readable from any thread.
+#include "gui/slider.h"
+
 #include <algorithm>
 
-#include "gui/toolkit.h"
+#include "gui/dialog.h"
 
 namespace gui {
 

@@ -1,12 +1,8 @@
 #include "panel/card_dialog.h"
 
-#include <cstdio>
-
-#include "panel/apply_mode.h"
-#include "panel/rec_button.h"
-#include "panel/retune.h"
-#include "panel/settings_link.h"
-#include "platform/message_box.h"
+#include "panel/control_events.h"
+#include "panel/refresh.h"
+#include "receiver/switching.h"
 
 using namespace gui;
 
@@ -21,72 +17,55 @@ void check(GuiDialog& d, int id) {
     if (GuiRadioButton* r = d.get_radio_button(id)) r->set_checked(true, true, false);
 }
 
-void start_receiving(panel_context& c) {
-    panel& p = *c.dialogs;
-    p.card_dialog.set_visible(false);
-    if (GuiButton* b = p.main_dialog.get_button(id_start)) {
-        b->set_fill_colour(fill_idle);
-        b->set_text("Quit");
-    }
-    c.sound->stream_open = 1;
-    enable_receiver_controls(p);
-    if (p.tuning_slider) {
-        p.tuning_slider->set_enabled(true);
-        p.tuning_dialog.request_focus(p.tuning_slider);
-    }
+constexpr latency_preference latencies[] = {
+    latency_preference::lowest, latency_preference::balanced, latency_preference::safest};
+
+int latency_radio(latency_preference pref) {
+    return pref == latency_preference::lowest   ? id_latency_lowest
+           : pref == latency_preference::safest ? id_latency_safest
+                                                : id_latency_balanced;
 }
 
-// The latency preference checked becomes the stream's (from its next open) and is kept in
-// tolvan.conf.
-void take_latency(panel_context& c) {
-    GuiDialog& d = c.dialogs->card_dialog;
-    latency_preference pref = latency_preference::balanced;
-    for (const latency_preference p :
-         {latency_preference::lowest, latency_preference::balanced, latency_preference::safest})
-        if (is_checked(d, latency_radio(p))) pref = p;
-    if (pref == c.sound->latency.load()) return;
-    c.sound->latency = pref;
-    if (!c.more) return;
-    write_latency(*c.more, pref);
-    if (c.more->read_failed) {
-        std::fprintf(stderr, "tolvan: %s was not read, so it is not written either\n",
-                     more_settings_file);
-    } else if (!save_more_settings(*c.more)) {
-        message_box("fail to write file", "file error");
-    }
-}
-
-// The card picked in the list becomes the receiver's card, and label 63 shows its name.
-void take_selected_card(panel_context& c) {
+// What the dialog's controls ask for.
+card_choice chosen(panel_context& c) {
     panel& p = *c.dialogs;
-    GuiComboBox* combo = p.card_dialog.get_combo_box(id_card_combo);
-    const ComboItem* item = combo ? combo->selected_item() : nullptr;
-    if (!item) return;
-    c.values->selected_card = combo_item_value(p, item);
-    if (GuiStatic* label = p.main_dialog.get_static(id_card_name)) label->set_text(item->text);
+    GuiDialog& d = p.card_dialog;
+    card_choice choice;
+    choice.card = c.rx->values.selected_card;
+    if (GuiComboBox* combo = d.get_combo_box(id_card_combo))
+        if (const ComboItem* item = combo->selected_item()) choice.card = combo_item_value(p, item);
+    choice.high = !is_checked(d, id_rate_48k);
+    choice.cw = choice.high && is_checked(d, id_family_cw);
+    for (const latency_preference pref : latencies)
+        if (is_checked(d, latency_radio(pref))) choice.latency = pref;
+    return choice;
 }
 
 }  // namespace
 
+void show_open_result(panel_context& c, uint32_t opens_before) {
+    if (c.rx->opens == opens_before) return;
+    c.dialogs->card_dialog.set_visible(c.rx->open_failed);
+}
+
 void show_card_dialog(panel_context& c) {
-    if (!c.dialogs || !c.signal || !c.values || !c.sound) return;
     GuiDialog& d = c.dialogs->card_dialog;
-    const bool high = c.signal->sampling_high;
+    const receiver& r = *c.rx;
+    const bool high = r.record.sampling_high;
     check(d, high ? id_rate_96k : id_rate_48k);
-    check(d, high && c.signal->cw_mode ? id_family_cw : id_family_ssb);
-    check(d, latency_radio(c.sound->latency));
+    check(d, high && r.record.cw_mode ? id_family_cw : id_family_ssb);
+    check(d, latency_radio(r.sound.latency));
     if (GuiControl* cw = d.get_control(id_family_cw)) cw->set_visible(high);
     if (GuiComboBox* combo = d.get_combo_box(id_card_combo))
         for (int i = 0; i < combo->item_count(); ++i)
-            if (combo_item_value(*c.dialogs, combo->item(i)) == c.values->selected_card)
+            if (combo_item_value(*c.dialogs, combo->item(i)) == r.values.selected_card)
                 combo->select_item(i);
     d.set_visible(true);
 }
 
 // Only "OK" changes the receiver; the other controls change the dialog.
-void card_event_handler(unsigned, int control_id, GuiControl*, void*) {
-    panel_context& c = panel_links();
-    if (!c.dialogs || !c.modes || !c.signal || !c.values || !c.sound || !c.controls) return;
+void card_event_handler(unsigned, int control_id, GuiControl*, void* context) {
+    panel_context& c = context_of(context);
     panel& p = *c.dialogs;
     GuiDialog& d = p.card_dialog;
     switch (control_id) {
@@ -97,39 +76,21 @@ void card_event_handler(unsigned, int control_id, GuiControl*, void*) {
         case id_rate_96k:
             if (GuiControl* cw = d.get_control(id_family_cw)) cw->set_visible(true);
             break;
-        case id_card_ok:
-            if (refuse_change_while_recording(c, !is_checked(d, id_rate_48k),
-                                              !is_checked(d, id_rate_48k) &&
-                                                  is_checked(d, id_family_cw))) {
+        case id_card_ok: {
+            const outcome o = switch_card(*c.rx, chosen(c));
+            tell(o);
+            if (o.kind == outcome_kind::refused) {
                 show_card_dialog(c);  // the radios show the rate and family still in force
                 return;
             }
-            take_selected_card(c);
-            take_latency(c);
-            if (is_checked(d, id_rate_48k)) {
-                c.signal->sampling_high = 0;
-                c.signal->cw_mode = 0;
-                check(d, id_family_ssb);
-                c.modes->selected_mode = 0;
-                start_receiving(c);
-            } else if (is_checked(d, id_rate_96k)) {
-                c.signal->sampling_high = 1;
-                if (GuiControl* cw = d.get_control(id_family_cw)) cw->set_enabled(true);
-                if (is_checked(d, id_family_ssb)) {
-                    c.modes->selected_mode = 4;
-                    c.signal->cw_mode = 0;
-                    start_receiving(c);
-                } else if (is_checked(d, id_family_cw)) {
-                    c.modes->selected_mode = 2;
-                    c.signal->cw_mode = 1;
-                    start_receiving(c);
-                }
-            }
-            c.controls->cw_offset_bins = cw_offset_of_mode(*c.modes, c.modes->selected_mode);
-            apply_iq_settings(c);
-            apply_mode(c.modes->selected_mode);
+            show_card_name(c);
+            show_started(p);
+            // "OK" closes the dialog whatever the open did; a failed open leaves the
+            // receiver not started and the next "Start" tries again.
             d.set_visible(false);
+            refresh(c);
             break;
+        }
         default:
             break;
     }

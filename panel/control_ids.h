@@ -1,6 +1,7 @@
 #pragma once
 // The numeric IDs of the receiver's controls. The mode table stores the IDs of the mode and
 // bandwidth radio buttons, so these numbers are part of the settings file too.
+#include "dsp/receive_mode.h"
 
 // iq_dialog
 constexpr int id_iq_gain_slider = 1;
@@ -46,12 +47,12 @@ constexpr int id_agc_limit_slider = 31;
 constexpr int id_display_speed_slider = 21;
 constexpr int id_rf_gain_slider = 40;
 constexpr int id_notch_span_slider = 29;
-constexpr int id_cwl = 6;
-constexpr int id_cwu = 7;
-constexpr int id_lsb = 8;
-constexpr int id_usb = 9;
-constexpr int id_bandwidth_first = 11;  // "120" .. "3,100" are 11..18
-constexpr int id_bandwidth_last = 18;
+constexpr int id_cwl = mode_radio_first;
+constexpr int id_cwu = mode_radio_first + 1;
+constexpr int id_lsb = mode_radio_first + 2;
+constexpr int id_usb = mode_radio_last;
+constexpr int id_bandwidth_first = bandwidth_radio_first;  // "120" .. "3,100" are 11..18
+constexpr int id_bandwidth_last = bandwidth_radio_last;
 constexpr int id_low_cut_50 = 26;
 constexpr int id_low_cut_200 = 27;
 constexpr int id_low_cut_300 = 28;

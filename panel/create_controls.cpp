@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "panel/layout.h"
 #include "panel/panel.h"
 
 using namespace gui;
@@ -109,9 +110,9 @@ void build_main_controls(GuiDialog& d, bool sampling_high) {
 void build_tuning_dialog(panel& p, const panel_handlers& h, bool cw_mode) {
     GuiDialog& d = p.tuning_dialog;
     d.set_callback(h.tuning, h.context);
-    // The display places and sizes the dialog again at every device reset.
-    d.set_location(0, 270);
-    d.set_size(1024, 100);
+    // refresh places and sizes it again, after every device reset too.
+    d.set_location(0, tuning_dialog_top);
+    d.set_size(window_width, tuning_dialog_height);
     d.add_slider(id_tuning_slider, 0, 0, 1023, 24, 0, cw_mode ? 1023 : 4095, cw_mode ? 511 : 2047,
                  false, &p.tuning_slider);
 }

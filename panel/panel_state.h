@@ -1,34 +1,29 @@
 #pragma once
-// The control panel's own values: the toggles of the I/Q and calibration dialogs, the CW
-// tuning offset, the pass band in display columns, the level marker and the live mode
-// kept during playback. GUI thread only.
+// The control panel's own values: the toggles of the I/Q and calibration dialogs, whether
+// the user was told that the card gives no sound, and the right-click level marker, which
+// the display draws. GUI thread only.
 #include <cstdint>
+#include <vector>
 
-// The sound's hiccups as counted by the audio side (see sound_hiccups.h).
-struct hiccup_counts {
-    uint64_t ran_dry = 0;     // device underflows
-    uint64_t late = 0;        // blocks replayed because the DSP thread was late
-    uint64_t input_lost = 0;  // card input overflows
+#include "gui/types.h"
+
+// One two-point line of the level marker, in window pixels.
+struct marker_line {
+    gui::PointF from, to;
+    gui::Colour colour;
 };
 
 struct panel_state {
-    double cw_offset_bins = 0.0;    // [bins] added to the tuning position in CW
-    int32_t previous_mode = 0;      // selected_mode before the last mode-radio change
     uint8_t iq_adjust_open = 0;     // the I/Q adjustment dialog is open
     uint8_t tuning_disabled = 0;    // keeps the tuning slider disabled while it is
     uint8_t calibration_open = 0;   // the "Freq. adjust" dialog is open
     uint8_t stream_lost_shown = 0;  // the user was told that the card gives no sound
-    hiccup_counts hiccups_told;     // the sound's hiccups told so far
-    int64_t hiccups_told_ms = 0;    // [ms, steady clock] when they were last told
+    // What the toggles show now, so that a control keeps the caption and fill it was created
+    // with until its value changes (2: not shown yet).
+    uint8_t shown_agc = 2, shown_notch = 0, shown_rec = 0, shown_play = 0;
 
-    int32_t passband_start_px = 0;  // [columns] first display column of the pass band
-    int32_t passband_width_px = 0;  // [columns]
-    uint8_t marker_on = 0;          // the right-click level marker is shown
-    float reference_level_db = 0;   // [dB] level at the marker's horizontal line
-
-    int32_t display_sample_rate = 96000;  // [Hz] rate the pass-band box is drawn for
-
-    int32_t live_mode = 0;               // mode index kept while a file plays
-    int32_t live_slider_pos = 0;         // its tuning position
-    int32_t playback_slider_pos = 2048;  // tuning position used while a file plays
+    uint8_t marker_on = 0;            // the right-click level marker is shown
+    float reference_level_db = 0;     // [dB] level at the marker's horizontal line
+    std::vector<marker_line> marker;  // its lines, as the last right click set them
+    uint32_t marker_serial = 0;       // counts the right clicks that set or cleared it
 };

@@ -1,23 +1,29 @@
 #include "panel/window_message_handler.h"
 
-#include "panel/retune.h"
+#include "panel/layout.h"
+#include "panel/refresh.h"
+#include "receiver/parameters.h"
+#include "receiver/playback.h"
+#include "receiver/tuning.h"
 
 using namespace gui;
 
 namespace {
 
-constexpr int playback_strip_top = 281;     // [px] y of the playback bar's click strip
-constexpr int playback_strip_bottom = 309;  // [px]
-constexpr int spectrum_bottom = 280;        // [px] clicks from here down do not tune
 constexpr Colour marker_colour = 0xFFFFFF00;
+constexpr int marker_db_at_top = 10;  // [dB] level at y = 0; 2 px per dB
 
 bool in_playback_strip(const panel_context& c, int y) {
-    return c.play && is_playing(*c.play) && y >= playback_strip_top && y <= playback_strip_bottom;
+    return is_playing(c.rx->core.play) && y >= playback_strip_top && y <= playback_strip_bottom;
 }
 
-// The readouts in the top-right corner are not part of the spectrum.
 bool in_readout_corner(int x, int y) {
-    return x >= 800 && y <= 123;
+    return x >= readout_corner_left && y <= readout_corner_bottom;
+}
+
+bool in_notch_strip(int x, int y) {
+    return x >= notch_strip.left && x <= notch_strip.right && y >= notch_strip.top &&
+           y <= notch_strip.bottom;
 }
 
 void focus_tuning(panel& p) {
@@ -29,58 +35,51 @@ void focus_tuning(panel& p) {
 void left_click(panel_context& c, int x, int y, bool* no_further) {
     panel& p = *c.dialogs;
     if (in_playback_strip(c, y)) {
-        if (c.play) set_start_marker(*c.play, x);
+        set_loop_start(*c.rx, x);
         return;
     }
-    if (x >= 221 && x <= 499 && y >= 331 && y <= 459) {  // the notch strip of the audio panel
-        if (c.signal) c.signal->notch_position = x;
+    if (in_notch_strip(x, y)) {
+        place_notch(*c.rx, x);
         *no_further = true;
         return;
     }
-    if (y >= spectrum_bottom || in_readout_corner(x, y)) return;
-    if (!p.tuning_slider || !c.modes || !c.signal) return;
+    if (y >= spectrum_bottom_y || in_readout_corner(x, y)) return;
     focus_tuning(p);
-    // One column is one bin in CW and four bins in SSB; the slider clamps to its range.
-    p.tuning_slider->set_value(c.signal->cw_mode ? x : 4 * x);
-    selected_entry(*c.modes).slider_pos = p.tuning_slider->value();
-    retune();
+    tune_to_column(*c.rx, x);
+    if (p.tuning_slider) p.tuning_slider->set_value(selected_entry(c.rx->record).slider_pos);
     *no_further = true;
 }
 
 void right_click(panel_context& c, int x, int y, bool* no_further) {
     if (in_playback_strip(c, y)) {
-        if (c.play) set_end_marker(*c.play, x);
+        set_loop_end(*c.rx, x);
         return;
     }
-    if (!c.controls) return;
-    panel_state& s = *c.controls;
+    panel_state& s = *c.ui;
     s.marker_on = !s.marker_on;
-    if (c.marker_lines) c.marker_lines->clear();
-    if (s.marker_on && y < 300 && !in_readout_corner(x, y)) {
-        s.reference_level_db = 10.0f - float(y / 2);  // 2 px per dB, 10 dB at the top
-        if (c.marker_lines) {
-            c.marker_lines->push_back({{0, float(y)}, {1023, float(y)}, marker_colour});
-            c.marker_lines->push_back({{float(x), 0}, {float(x), 280}, marker_colour});
-        }
+    s.marker.clear();
+    ++s.marker_serial;
+    if (s.marker_on && y < marker_limit_y && !in_readout_corner(x, y)) {
+        s.reference_level_db = float(marker_db_at_top) - float(y / 2);  // 2 px per dB
+        s.marker.push_back({{0, float(y)}, {1023, float(y)}, marker_colour});
+        s.marker.push_back({{float(x), 0}, {float(x), float(spectrum_bottom_y)}, marker_colour});
     }
     *no_further = true;
 }
 
 }  // namespace
 
-void tuning_event_handler(unsigned, int control_id, GuiControl* control, void*) {
-    panel_context& c = panel_links();
-    if (control_id != id_tuning_slider || !control || !c.modes) return;
-    selected_entry(*c.modes).slider_pos = static_cast<GuiSlider*>(control)->value();
-    retune();
+void tuning_event_handler(unsigned, int control_id, GuiControl* control, void* context) {
+    if (control_id != id_tuning_slider || !control) return;
+    tune(*context_of(context).rx, static_cast<GuiSlider*>(control)->value());
 }
 
-long window_message_handler(Window* window, const Message& message, bool* no_further, void*) {
-    panel_context& links = panel_links();
-    if (!links.dialogs) return 0;
-    panel& p = *links.dialogs;
+long window_message_handler(Window* window, const Message& message, bool* no_further,
+                            void* context) {
+    panel_context& c = context_of(context);
+    panel& p = *c.dialogs;
     bool taken = false;
-    if (links.resources) taken = links.resources->msg_proc(window, message);
+    if (c.resources) taken = c.resources->msg_proc(window, message);
     *no_further = taken;
     // A main_dialog control that took a click still lets the window rules below see it. A
     // wheel turn it took goes no further: the focused tuning slider would take it as well.
@@ -105,10 +104,10 @@ long window_message_handler(Window* window, const Message& message, bool* no_fur
             *no_further = true;
             break;
         case MessageKind::left_button_down:
-            left_click(links, message.x, message.y, no_further);
+            left_click(c, message.x, message.y, no_further);
             break;
         case MessageKind::right_button_down:
-            right_click(links, message.x, message.y, no_further);
+            right_click(c, message.x, message.y, no_further);
             break;
         case MessageKind::sizing: {
             // The width stays: the right edge of the proposed rectangle is the current one.

@@ -5,6 +5,7 @@
 
 #include "display/readouts.h"
 #include "dsp/receive_mode.h"
+#include "receiver/tuning.h"
 
 namespace {
 

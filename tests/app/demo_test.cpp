@@ -23,8 +23,7 @@
 #include "dsp/rebuild_filter.h"
 #include "dsp/receive_mode.h"
 #include "dsp/signal_state.h"
-#include "panel/panel_context.h"
-#include "panel/retune.h"
+#include "receiver/tuning.h"
 
 namespace {
 
@@ -154,7 +153,7 @@ bool is_cw(const demo_station& s) {
 
 // The tuning that the receiver's controls give for a station: its mode (CWL with the
 // offset its radio sets, LSB or USB at 96 kHz), its bandwidth, the filter built, and the
-// tuning position, through the panel's tuning relation.
+// tuning position, through the receiver's tuning relation.
 struct receiver_tuning {
     int32_t tuned_bin;
     int32_t start_px;  // S-meter search range
@@ -163,26 +162,24 @@ struct receiver_tuning {
 };
 
 receiver_tuning tune_to(const demo_station& st) {
-    auto modes = std::make_unique<receive_mode_state>();
-    auto signal = std::make_unique<signal_state>();
-    panel_state controls;
-    reset_mode_table(*modes);
-    const int32_t mode = is_cw(st) ? 2 : (st.kind == station_kind::usb ? 5 : 4);
-    modes->selected_mode = mode;
-    mode_entry& e = modes->mode_table[mode];
+    auto owner = std::make_unique<receiver>();
+    receiver& r = *owner;
+    receive_mode_state& modes = r.record;
+    signal_state& signal = r.record;
+    reset_mode_table(modes);
+    const int32_t mode =
+        is_cw(st) ? mode_cwl : (st.kind == station_kind::usb ? mode_usb96 : mode_lsb96);
+    modes.selected_mode = mode;
+    mode_entry& e = modes.mode_table[mode];
     e.band_width = st.band_width;
     e.slider_pos = tuning_position(st);
-    signal->cw_mode = is_cw(st) ? 1 : 0;
-    set_processing_sizes(*signal, true);
-    make_filter(*signal, e.func);
-    rebuild_filter(*signal, *modes);
-    controls.cw_offset_bins = is_cw(st) ? e.offset * 1024 / 24000.0 : 0.0;
-    panel_context c;
-    c.modes = modes.get();
-    c.signal = signal.get();
-    c.controls = &controls;
-    compute_tuning(c);
-    return {signal->tuned_bin, controls.passband_start_px, controls.passband_width_px, e.usb};
+    signal.cw_mode = is_cw(st) ? 1 : 0;
+    set_processing_sizes(signal, true);
+    make_filter(signal, e.func);
+    rebuild_filter(signal, modes);
+    r.tuning.cw_offset_bins = is_cw(st) ? e.offset * 1024 / 24000.0 : 0.0;
+    compute_tuning(r);
+    return {signal.tuned_bin, r.tuning.passband_start_px, r.tuning.passband_width_px, e.usb};
 }
 
 demod_options options_for(const demo_station& st, const receiver_tuning& t) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/receiver_record.h"
 #include "panel/control_events.h"
+#include "panel/refresh.h"
 #include "record/wave_file.h"
 
 namespace {
@@ -56,6 +56,10 @@ TEST(Startup, FirstRunStateAndOrderlyShutdown) {
     ASSERT_NE(mkdtemp(folder), nullptr);
     ASSERT_EQ(chdir(folder), 0);
     start_receiver_core(fast_start());
+    receiver& rx = app_receiver();
+    receiver_record& data_origin = rx.record;
+    persisted_values& persisted = rx.values;
+    core_state& core = rx.core;
 
     // A first run without settings files: LSB 2700 Hz Hanning at 96 kHz (entry 4, whose
     // values entry 0 has at 48 kHz), card 0.
@@ -103,14 +107,19 @@ TEST(Startup, FirstRunStateAndOrderlyShutdown) {
         for (int i = 0; i < 4; ++i) write_wave_block(*f, block.data(), block.data());
         ASSERT_TRUE(finish_wave_file(*f));
     }
-    panel& dialogs = *panel_links().dialogs;
-    main_event_handler(0, id_cwu, dialogs.main_dialog.get_control(id_cwu), nullptr);
+    // The panel, built and shown at start-up, drives the same receiver.
+    panel_context& pc = app_panel();
+    panel& dialogs = *pc.dialogs;
+    EXPECT_TRUE(dialogs.main_dialog.get_radio_button(id_lsb)->checked());
+    EXPECT_EQ(dialogs.tuning_slider->value(), 2048);
+    main_event_handler(0, id_cwu, dialogs.main_dialog.get_control(id_cwu), &pc);
     ASSERT_EQ(data_origin.selected_mode, 3);
-    main_event_handler(0, id_play_wave, dialogs.main_dialog.get_control(id_play_wave), nullptr);
+    EXPECT_EQ(dialogs.tuning_slider->max(), 1023);
+    main_event_handler(0, id_play_wave, dialogs.main_dialog.get_control(id_play_wave), &pc);
     ASSERT_EQ(core.play.play_button_on, 1);
     EXPECT_EQ(data_origin.selected_mode, 2);
 
-    shutdown_receiver();
+    quit(rx);
     EXPECT_EQ(core.phase, receiver_phase::shut_down);
     EXPECT_FALSE(core.dsp_thread.handle.joinable());
     EXPECT_FALSE(core.cpu_monitor_thread.handle.joinable());

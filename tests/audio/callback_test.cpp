@@ -40,8 +40,8 @@ struct rig {
     int run() { return run(in.data()); }
     // The block the callback published last (the DSP thread's view).
     const iq_block& taken() {
-        EXPECT_TRUE(tb_take(signal.input));
-        return tb_front(signal.input);
+        EXPECT_TRUE(queue_take(signal.input));
+        return queue_front(signal.input);
     }
     void set_phase(double phi) {
         ctx.iq.iq_phase_sin = std::sin(phi);
@@ -50,11 +50,11 @@ struct rig {
     // A finished block made from the input block with serial `from` (by default the last
     // one handed in: due at the next call).
     void publish_audio(float level, float gain, uint64_t from = 0) {
-        audio_out_block& b = tb_back(signal.output);
+        audio_out_block& b = queue_back(signal.output);
         for (int k = 0; k < block_size; ++k) b.audio[k] = level * float(k % 7 - 3);
         b.gain = gain;
         b.input_serial = from ? from : ctx.counters.blocks.load();
-        tb_publish(signal.output);
+        queue_publish(signal.output);
     }
 };
 
@@ -69,7 +69,7 @@ TEST(AudioCallback, AbsentInputGivesSilenceAndTouchesNothing) {
     const uint32_t event_word = r->dsp_event.word.load();
     EXPECT_EQ(r->run(nullptr), paContinue);
     for (float v : r->out) ASSERT_EQ(v, 0.0f);
-    EXPECT_FALSE(tb_take(r->signal.input));           // no input block published
+    EXPECT_FALSE(queue_take(r->signal.input));        // no input block published
     EXPECT_EQ(r->dsp_event.word.load(), event_word);  // DSP thread not woken
     EXPECT_EQ(ring_count(r->wave.to_recorder), 0u);
     EXPECT_EQ(r->ctx.counters.absent_inputs.load(), 1u);
@@ -111,7 +111,7 @@ TEST(AudioCallback, GainFactorFollowsTheSliderOnEveryCall) {
     r->ctx.iq.iq_gain_slider_value = 0;
     r->run();
     EXPECT_EQ(r->taken().im[100], 0.0);  // left channel muted, right kept
-    EXPECT_EQ(tb_front(r->signal.input).re[100], double(r->right(100)));
+    EXPECT_EQ(queue_front(r->signal.input).re[100], double(r->right(100)));
 }
 
 TEST(AudioCallback, RfGainZeroGivesAZeroBlock) {
@@ -215,7 +215,7 @@ TEST(AudioCallback, ABlockFinishedWithinItsOwnCallWaitsForTheNext) {
     EXPECT_EQ(r->out[2 * 6], 0.5f * 3.0f);
     EXPECT_EQ(r->ctx.counters.output_repeats.load(), 0u);
     EXPECT_EQ(r->ctx.counters.output_dropped.load(), 0u);
-    EXPECT_EQ(tb_waiting(r->ctx.signal->output), 0u);
+    EXPECT_EQ(queue_waiting(r->ctx.signal->output), 0u);
 }
 
 // The own-thread drive writes finished blocks in order while the device has room and
@@ -227,7 +227,7 @@ TEST(AudioBlock, FinishedBlocksComeInOrderAndTheOldestCanBeDropped) {
     r->publish_audio(0.1f, 1.0f);
     r->publish_audio(0.2f, 1.0f);
     r->publish_audio(0.3f, 2.0f);
-    EXPECT_EQ(tb_waiting(r->ctx.signal->output), 3u);
+    EXPECT_EQ(queue_waiting(r->ctx.signal->output), 3u);
     drop_finished_block(r->ctx);
     EXPECT_EQ(r->ctx.counters.output_dropped.load(), 1u);
     ASSERT_TRUE(take_finished_block(r->ctx, r->out.data()));
@@ -236,7 +236,7 @@ TEST(AudioBlock, FinishedBlocksComeInOrderAndTheOldestCanBeDropped) {
     EXPECT_EQ(r->out[2 * 6 + 1], 0.2f * 3.0f);
     ASSERT_TRUE(take_finished_block(r->ctx, r->out.data()));
     EXPECT_EQ(r->out[2 * 6], 0.3f * 3.0f * 2.0f);
-    EXPECT_EQ(tb_waiting(r->ctx.signal->output), 0u);
+    EXPECT_EQ(queue_waiting(r->ctx.signal->output), 0u);
     EXPECT_FALSE(take_finished_block(r->ctx, r->out.data()));
 }
 
@@ -277,7 +277,7 @@ TEST(AudioCallback, AFrameCountOtherThanABlockIsSilencedAndNotProcessed) {
     r->run(r->in.data(), 0, 512);
     for (int i = 0; i < 2 * 512; ++i) ASSERT_EQ(r->out[i], 0.0f);
     EXPECT_EQ(r->out[2 * 512], 123.0f);  // nothing written past the buffer
-    EXPECT_FALSE(tb_take(r->signal.input));
+    EXPECT_FALSE(queue_take(r->signal.input));
     EXPECT_EQ(r->dsp_event.word.load(), event_word);
     EXPECT_EQ(r->ctx.counters.odd_sizes.load(), 1u);
 }
@@ -337,8 +337,8 @@ TEST(AudioCallback, CountsBlocksTheDspMissedAndAudioReplayed) {
     EXPECT_EQ(r->ctx.counters.dsp_missed.load(), 0u);
     r->run();  // the queue is full: this block is dropped
     EXPECT_EQ(r->ctx.counters.dsp_missed.load(), 1u);
-    EXPECT_TRUE(tb_take(r->signal.input));
-    EXPECT_TRUE(tb_take(r->signal.input));  // the first block is finished with: room for one
+    EXPECT_TRUE(queue_take(r->signal.input));
+    EXPECT_TRUE(queue_take(r->signal.input));  // the first block is finished with: room for one
     r->run();
     EXPECT_EQ(r->ctx.counters.dsp_missed.load(), 1u);
 

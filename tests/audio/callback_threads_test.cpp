@@ -42,13 +42,13 @@ TEST(AudioCallbackThreads, HandOffsStayWholeUnderConcurrency) {
     std::thread dsp([&] {
         while (!r->done) {
             if (!event_wait_for(r->dsp_event, 5)) continue;
-            if (!tb_take(r->signal.input)) continue;
-            const iq_block& in = tb_front(r->signal.input);
+            if (!queue_take(r->signal.input)) continue;
+            const iq_block& in = queue_front(r->signal.input);
             if (!uniform(in.im, in.im[0]) || !uniform(in.re, in.re[0])) ++torn;
-            audio_out_block& out = tb_back(r->signal.output);
+            audio_out_block& out = queue_back(r->signal.output);
             for (float& a : out.audio) a = float(in.im[0]);
             out.gain = 2.0f;
-            tb_publish(r->signal.output);
+            queue_publish(r->signal.output);
             ++processed;
         }
     });

@@ -26,6 +26,24 @@ TEST(OutputPacing, SteadyInputGivesOneBlockPerInputAtAConstantDelay) {
     EXPECT_NEAR(first, 1000.0 * double(r.pacer.margin.frames) / rate + 1.0, 2.0);
 }
 
+// A server that takes nothing for 300 ms (a paused sink, a server held by the host) comes
+// back to a full device: the slots that find it holding more than the margin are passed over,
+// not squeezed in, so the delay is back at its value of before at once, not a block higher
+// for minutes.
+TEST(OutputPacing, ADeviceThatFilledUpIsLetDrainToTheMargin) {
+    rig r;
+    r.run(2000, 1.0);
+    const double before = r.delay_ms.back();
+    r.device_paused_from = 2100;
+    r.device_paused_to = 2400;
+    const size_t heard_before = r.delay_ms.size();
+    r.run(1400, 1.0);
+    ASSERT_GT(r.delay_ms.size(), heard_before + 40);
+    EXPECT_NEAR(r.delay_ms.back(), before, 1.5) << "one second on";
+    EXPECT_LT(*std::max_element(r.queue_ms.end() - 500, r.queue_ms.end()),
+              1000.0 * double(buffer_frames - block_size / 2) / rate);
+}
+
 // A device that plays faster than it is fed runs dry: each time is counted, for the
 // listener's hiccup report; the empty device at the start is not.
 TEST(OutputPacing, ADeviceThatRanDryIsCountedButNotTheStart) {
@@ -63,7 +81,8 @@ TEST(OutputPacing, AStalledDspThreadCostsItsBlocksButNotTheDelay) {
     // The blocks heard after the stall (the last 100 of the 3 s) are at the new delay.
     ASSERT_GT(r.delay_ms.size(), heard_before + 100);
     for (size_t k = r.delay_ms.size() - 100; k < r.delay_ms.size(); ++k)
-        ASSERT_NEAR(r.delay_ms[k], before + grown_ms, 1.5) << "block " << k - heard_before << " after";
+        ASSERT_NEAR(r.delay_ms[k], before + grown_ms, 1.5)
+            << "block " << k - heard_before << " after";
     for (size_t k = 1; k < r.device.written.size(); ++k) {
         if (r.device.written[k] >= 1.0f) {
             ASSERT_GE(r.device.written[k], r.device.written[k - 1]) << "went back in time";
@@ -186,14 +205,17 @@ TEST(OutputDrift, WhatTheRoomCannotTakeFollowsAsItComes) {
     };
     rig r;
     small_device device;
+    // Its buffer [frames]: a block queued at the start, and room for two blocks later with
+    // some left queued.
+    pacer_reset(r.pacer, rate, 4500, 0, latency_preference::balanced, 0);
     for (uint64_t serial = 1; serial <= 2; ++serial) {
         ++r.ctx.counters.blocks;
         pacer_input(r.pacer, serial, 0);
-        audio_out_block& b = tb_back(r.signal->output);
+        audio_out_block& b = queue_back(r.signal->output);
         for (int k = 0; k < block_size; ++k) b.audio[k] = float(10000 * serial + k);
         b.gain = 1.0f;
         b.input_serial = serial;
-        tb_publish(r.signal->output);
+        queue_publish(r.signal->output);
     }
     ASSERT_EQ(pace_output(r.pacer, r.ctx, device, 0, r.last.data()), 0);
     ASSERT_EQ(device.firsts.size(), 1u);

@@ -22,9 +22,9 @@ constexpr long buffer_frames = 3 * block_size;  // what the sound server's plugi
 // frames at once at the start of every chunk's time, to play over it, on its own clock: a
 // take that finds less queued runs it dry.
 struct sim_device {
-    double speed = 1.0;  // its clock against the input's
-    long period = 0;     // [frames]; 0: the room to the frame
-    long chunk = 0;      // [frames] taken at once; 0: played frame by frame
+    double speed = 1.0;        // its clock against the input's
+    long period = 0;           // [frames]; 0: the room to the frame
+    long chunk = 0;            // [frames] taken at once; 0: played frame by frame
     double chunk_clock = 1e9;  // [frames] of time since the last take: the first comes at once
     long buffer = buffer_frames;
     long fed = 0;       // [frames] written in all
@@ -93,10 +93,12 @@ struct rig {
     std::vector<double> queue_ms;                      // [ms] queued on the device, each ms
     std::vector<double> queued_at_write;               // [frames] just before each block
     double now = 0;
-    float newest = 0;  // tag of the newest block heard
+    float newest = 0;                               // tag of the newest block heard
     std::vector<std::pair<uint64_t, double>> late;  // (input serial, ms) finished that much later
     // [ms] the stream thread is held between these (it reads no input and writes nothing).
     double stream_held_from = -1, stream_held_to = -1;
+    // [ms] the server takes nothing between these (a sink paused, then resumed).
+    double device_paused_from = -1, device_paused_to = -1;
     std::vector<double> heard_at;  // [ms] when each new block starts to play
 
     rig() {
@@ -107,17 +109,17 @@ struct rig {
         pacer_reset(pacer, rate, device.buffer, 0, latency_preference::balanced, 0);
     }
     void finish(uint64_t serial) {
-        audio_out_block& b = tb_back(signal->output);
+        audio_out_block& b = queue_back(signal->output);
         std::fill(b.audio, b.audio + block_size, float(serial));
         b.gain = 1.0f;
         b.input_serial = serial;
-        tb_publish(signal->output);
+        queue_publish(signal->output);
     }
     // Runs `ms` milliseconds; the DSP thread stands still between stall_from and stall_to.
     void run(double ms, double dsp_ms, double stall_from = -1, double stall_to = -1) {
         const double period = 1000.0 * block_size / rate;
         for (const double end = now + ms; now < end; now += 1.0) {
-            device.play(1.0);
+            if (now < device_paused_from || now >= device_paused_to) device.play(1.0);
             if (now >= stream_held_from && now < stream_held_to) continue;
             while (double(input_at.size()) * period <= now) {
                 input_at.push_back(now);
@@ -135,7 +137,8 @@ struct rig {
                 // after the stream thread was held) the DSP thread takes the newest three.
                 size_t due = 0;
                 while (due < pending.size() && pending[due].second <= now) ++due;
-                if (due > 3) pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(due - 3));
+                if (due > 3)
+                    pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(due - 3));
                 while (!pending.empty() && pending.front().second <= now) {
                     finish(pending.front().first);
                     pending.erase(pending.begin());
@@ -146,7 +149,8 @@ struct rig {
             ASSERT_EQ(look_at_output(pacer, device, now_us), 0);
             ASSERT_EQ(pace_output(pacer, ctx, device, now_us, last.data()), 0);
             queue_ms.push_back(1000.0 * device.queued() / rate);
-            if (device.written.size() > heard) queued_at_write.push_back(device.queued_before_write[heard]);
+            if (device.written.size() > heard)
+                queued_at_write.push_back(device.queued_before_write[heard]);
             for (size_t k = heard; k < device.written.size(); ++k) {
                 const float tag = device.written[k];
                 if (tag <= newest) continue;  // a fill-in: the last block again, or silence
@@ -161,6 +165,5 @@ struct rig {
         }
     }
 };
-
 
 }  // namespace pacing_rig

@@ -4,6 +4,7 @@
 // monitor is recorded and analysed.
 #include <gtest/gtest.h>
 #include <jack/jack.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -497,7 +498,10 @@ TEST_F(Receive48k, UpperSidebandTone) {
 
 namespace {
 
-constexpr const char* jack_name = "tolvan-test";
+// A server name of this run's own: two checkouts testing on one machine each start theirs.
+std::string jack_server_name() {
+    return "tolvan-test-" + std::to_string(::getpid());
+}
 
 // A JACK server of its own (dummy driver: no hardware, real-time pacing) and a client of
 // the test's with two outputs that feed the receiver's inputs the I/Q test signal and two
@@ -539,7 +543,8 @@ int jack_process(jack_nframes_t frames, void* arg) {
 
 bool jack_start(jack_rig& j, int rate) {
     j.rate = rate;
-    setenv("JACK_DEFAULT_SERVER", jack_name, 1);
+    const std::string jack_name = jack_server_name();
+    setenv("JACK_DEFAULT_SERVER", jack_name.c_str(), 1);
     setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
     j.server = spawn({"jackd", "-n", jack_name, "-d", "dummy", "-r", std::to_string(rate), "-p",
                       std::to_string(block_size)},

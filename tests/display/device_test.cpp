@@ -23,14 +23,12 @@ bool same(const std::vector<std::vector<PointF>>& a, const std::vector<std::vect
     return true;
 }
 
-TEST_F(DeviceTest, LostAndResetKeepTheGridAndSetTheSliderRangeAgain) {
+TEST_F(DeviceTest, LostAndResetKeepTheGridAndTheScales) {
     publish(-1000);
     frame();
     const auto grid = points_of(screen().grid_lines);
     const scale_geometry before = screen().scales;
     ASSERT_GT(grid.size(), 30u);
-    p.tuning_slider->set_value(1234);
-    p.tuning_slider->set_range(0, 10);  // something else changed the range meanwhile
     device_lost(nullptr);
     EXPECT_EQ(screen().scale_picture, nullptr);
     EXPECT_EQ(screen().frame_lines.size(), 4u);  // traces, box and needle stay listed
@@ -40,28 +38,14 @@ TEST_F(DeviceTest, LostAndResetKeepTheGridAndSetTheSliderRangeAgain) {
         EXPECT_EQ(screen().scales.label_x[i], before.label_x[i]);
         EXPECT_STREQ(screen().scales.scale_labels[i], before.scale_labels[i]);
     }
-    EXPECT_EQ(p.tuning_slider->max(), 4095);
-    EXPECT_EQ(p.tuning_slider->value(), 10);  // clamped by the foreign range, then kept
-    EXPECT_TRUE(p.tuning_slider->get_enabled());
-    EXPECT_EQ(p.tuning_dialog.y(), 270);
     frame();
     EXPECT_EQ(at(893, 48), 0xFFFFFFu);  // the scale picture is back: S1 tick at x 893..894
 }
 
-TEST_F(DeviceTest, ResetInCwSetsTheNarrowRangeAndEnablesTheSlider) {
-    signal->cw_mode = 1;
-    controls.iq_adjust_open = 1;
-    p.tuning_slider->set_enabled(false);
-    device_lost(nullptr);
-    ASSERT_EQ(device_reset(device.get(), nullptr, nullptr), status_ok);
-    EXPECT_EQ(p.tuning_slider->max(), 1023);
-    EXPECT_TRUE(p.tuning_slider->get_enabled());
-    EXPECT_EQ(p.main_dialog.get_button(id_sampling_button)->text(), "96KHz sampling");
-}
-
 TEST_F(DeviceTest, RecreationRebuildsTheGridAndDropsTheMarker) {
     publish(-1000);
-    ctx.marker_lines->push_back({{0, 100}, {1023, 100}, 0xFFFFFF00});
+    controls.marker.push_back({{0, 100}, {1023, 100}, 0xFFFFFF00});
+    controls.marker_serial = 1;  // as a right click sets it
     controls.marker_on = 1;
     frame();
     EXPECT_EQ(screen().marker_lines.size(), 1u);

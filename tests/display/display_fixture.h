@@ -1,7 +1,7 @@
 #pragma once
-// The display attached to records of its own and drawn on an off-screen 1024 x 480 device,
-// with the control panel built as at start-up. Spectra are published the way the DSP thread
-// publishes them.
+// The display attached to a receiver of its own and drawn on an off-screen 1024 x 480
+// device, as the application composes its picture (without the dialogs, which are the
+// panel's). Spectra are published the way the DSP thread publishes them.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,9 +13,9 @@
 #include "display/display_context.h"
 #include "display/display_state.h"
 #include "display/frame.h"
+#include "display/scales.h"
 #include "gui/draw.h"
-#include "panel/panel.h"
-#include "record/player.h"
+#include "receiver/receiver.h"
 #include "tests/gui/png_writer.h"
 
 class DisplayTest : public ::testing::Test {
@@ -24,28 +24,11 @@ class DisplayTest : public ::testing::Test {
         reset_display_state();
         device = gui::create_offscreen_device(1024, 480);
         ASSERT_NE(device, nullptr);
-        signal = std::make_unique<signal_state>();
-        modes = std::make_unique<receive_mode_state>();
+        link_receiver(rx);
+        rx.core.play.handoff = wave;
         reset_mode_table(*modes);
         values.display_speed = 0;  // no pacing in tests
         values.show_average = 0;
-        create_controls(p, resources, panel_handlers{}, true, false);
-        p.tuning_slider->set_value(selected_entry(*modes).slider_pos);
-        ctx.resources = &resources;
-        ctx.dialogs = &p;
-        ctx.controls = &controls;
-        ctx.modes = modes.get();
-        ctx.signal = signal.get();
-        ctx.values = &values;
-        ctx.sound = &sound;
-        ctx.cpu_usage_percent = &cpu;
-        play.handoff = wave.get();
-        ctx.play = &play;
-        ctx.record_button_on = &record_button;
-        ctx.record_seconds = &record_seconds;
-        ctx.rebuild_scales = rebuild_scales;
-        ctx.update_frequency_readout = update_frequency_readout;
-        panel_attach(&ctx);
         display_attach(&ctx);
         ASSERT_EQ(device_created(device.get(), &device->back_buffer_desc(), nullptr),
                   gui::status_ok);
@@ -55,8 +38,6 @@ class DisplayTest : public ::testing::Test {
         device_lost(nullptr);
         device_destroyed(nullptr);
         display_attach(nullptr);
-        panel_attach(nullptr);
-        gui::GuiDialog::clear_focus();
         reset_display_state();
     }
 
@@ -75,14 +56,16 @@ class DisplayTest : public ::testing::Test {
         const mode_family f = family_of_mode(m);
         set_processing_sizes(*signal, f.sampling_high);
         signal->cw_mode = f.cw_mode;
-        controls.display_sample_rate = f.sampling_high ? 96000 : 48000;
+        tuning.display_sample_rate = f.sampling_high ? 96000 : 48000;
         rebuild_scales();
         selected_entry(*modes).slider_pos = slider_pos;
-        p.tuning_slider->set_value(slider_pos);
     }
+    // One frame: the display's step, then its picture and the scale texts.
     void frame() {
-        frame_update(device.get(), 0.0, 0.0f, nullptr);
-        frame_render(device.get(), 0.0, 0.0f, nullptr);
+        frame_update(device.get(), 0.0, 0.0f, &ctx);
+        ASSERT_TRUE(frame_render_picture(device.get()));
+        draw_scale_texts(device.get());
+        device->end_scene();
         pixels = device->read_pixels();
     }
     gui::Colour at(int x, int y) const { return pixels[size_t(y) * 1024 + size_t(x)] & 0xFFFFFF; }
@@ -95,23 +78,25 @@ class DisplayTest : public ::testing::Test {
     }
     void save(const std::string& name) const {
         write_png((std::string(TOLVAN_ARTIFACTS_DIR) + "/display_" + name + ".png").c_str(),
-                       pixels.data(), 1024, 480);
+                  pixels.data(), 1024, 480);
     }
-    const char* text_of(int id) const { return p.main_dialog.get_static(id)->text().c_str(); }
+    const readout_texts& readouts() const { return screen().readouts; }
 
     std::unique_ptr<gui::Device> device;
-    std::unique_ptr<signal_state> signal;
-    std::unique_ptr<receive_mode_state> modes;
-    persisted_values values;
-    panel_state controls;
-    audio_stream sound;
-    relaxed<int32_t> cpu{0};
-    std::unique_ptr<wave_handoff> wave = std::make_unique<wave_handoff>();
-    player play;  // never started: the test sets what the display reads
-    relaxed<uint8_t> record_button{0};
-    relaxed<uint16_t> record_seconds{0};
-    gui::GuiResourceManager resources;  // outlives the dialogs
-    panel p;
-    display_context ctx;
+    std::unique_ptr<receiver> owner = std::make_unique<receiver>();
+    receiver& rx = *owner;
+    signal_state* signal = &rx.record;
+    receive_mode_state* modes = &rx.record;
+    wave_handoff* wave = &rx.record;
+    persisted_values& values = rx.values;
+    tuning_state& tuning = rx.tuning;
+    audio_stream& sound = rx.sound;
+    relaxed<int32_t>& cpu = rx.core.cpu_usage_percent;
+    player& play = rx.core.play;
+    relaxed<uint8_t>& record_button = rx.core.record_button_on;
+    relaxed<uint16_t>& record_seconds = rx.core.record_seconds;
+    panel_state controls;  // the panel's values the display reads (the level marker)
+    gui::GuiResourceManager resources;
+    display_context ctx{&rx, &controls, &resources};
     std::vector<gui::Colour> pixels;
 };

@@ -159,7 +159,7 @@ TEST_F(FrameTest, PlaybackBarAndLoopMarks) {
     frame();
     const std::vector<Colour> idle = pixels;  // the labels share the bar's rows
     auto idle_black = [&](int x, int y) { return (idle[size_t(y) * 1024 + x] & 0xFFFFFF) == 0; };
-    player view;
+    player& view = play;
     view.total_blocks = 100;
     view.current_block = 58;  // the reader is ahead of what is heard
     wave->heard_block = 50;
@@ -167,8 +167,6 @@ TEST_F(FrameTest, PlaybackBarAndLoopMarks) {
     view.start_block = 10;
     view.end_marker_on = 1;
     view.end_block = 90;
-    view.handoff = wave.get();
-    ctx.play = &view;
     wave->playing = 1;
     frame();
     save("playback");
@@ -195,9 +193,9 @@ TEST_F(FrameTest, PlaybackBarAndLoopMarks) {
     frame();
     EXPECT_EQ(at(102, 308), 0u);
     EXPECT_EQ(at(921, 308), 0u);
-    // Without a player there is no bar either.
+    // Without a file playing there is no bar either.
     view.total_blocks = 100;
-    ctx.play = nullptr;
+    wave->playing = 0;
     frame();
     EXPECT_EQ(at(102, 308), 0u);
 }

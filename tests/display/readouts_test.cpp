@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "display_fixture.h"
+#include "receiver/tuning.h"
 
 using namespace gui;
 
@@ -53,46 +54,46 @@ using ReadoutScreenTest = DisplayTest;
 
 TEST_F(ReadoutScreenTest, FrequencyModeAndBandwidthOfTheSelectedMode) {
     select_mode(4, 2048);
-    update_frequency_readout();
-    EXPECT_STREQ(text_of(65), "7 056 220 Hz");
-    EXPECT_STREQ(text_of(66), "LSB");
-    EXPECT_STREQ(text_of(67), "BW: 2700Hz");
+    update_frequency_readout(ctx, screen());
+    EXPECT_STREQ(readouts().frequency, "7 056 220 Hz");
+    EXPECT_STREQ(readouts().mode, "LSB");
+    EXPECT_STREQ(readouts().bandwidth, "BW: 2700Hz");
     select_mode(3, 511);  // CWU
     selected_entry(*modes).band_width = 500;
-    update_frequency_readout();
-    EXPECT_STREQ(text_of(66), "CW");
-    EXPECT_STREQ(text_of(67), "BW:  500Hz");
+    update_frequency_readout(ctx, screen());
+    EXPECT_STREQ(readouts().mode, "CW");
+    EXPECT_STREQ(readouts().bandwidth, "BW:  500Hz");
     EXPECT_NEAR(screen().tuned_frequency_hz, 511 * 23.4432 + 7008212, 1e-6);
 }
 
 TEST_F(ReadoutScreenTest, LevelTextNeedleAndDifference) {
     // 17.4 dB in the LSB pass band: 40 dBuEMF, -73 dBm.
-    controls.passband_start_px = 480;
-    controls.passband_width_px = 28;
+    tuning.passband_start_px = 480;
+    tuning.passband_width_px = 28;
     publish(-60, [](spectrum_block& b) {
         for (int bin = 480 * 4; bin < 508 * 4; ++bin) b.display_db[bin] = 17.4;
     });
     frame();
-    EXPECT_STREQ(text_of(50), "");  // the level is shown only with the stream open
+    EXPECT_STREQ(readouts().level, "");  // the level is shown only with the stream open
     sound.stream_open = 1;
     frame();
     save("s_meter");
-    EXPECT_STREQ(text_of(50), " -73.0 dBm");
+    EXPECT_STREQ(readouts().level, " -73.0 dBm");
     EXPECT_NEAR(screen().meter.needle_x, 957.336, 1e-3);
     EXPECT_EQ(at(957, 46), 0xFFFFFFu);
     EXPECT_EQ(at(957, 58), 0u);  // the needle ends at y 56, inside the scale picture
-    EXPECT_FALSE(p.main_dialog.get_static(102)->get_visible());
+    EXPECT_FALSE(readouts().marker_shown);
     values.show_dBm = 0;
     controls.marker_on = 1;
     controls.reference_level_db = 30.0f;
     frame();
-    EXPECT_STREQ(text_of(50), " 40.0 dBuEMF");
-    EXPECT_STREQ(text_of(102), "diff: 10.0 dB");
-    EXPECT_TRUE(p.main_dialog.get_static(102)->get_visible());
+    EXPECT_STREQ(readouts().level, " 40.0 dBuEMF");
+    EXPECT_STREQ(readouts().marker, "diff: 10.0 dB");
+    EXPECT_TRUE(readouts().marker_shown);
     // A pass band starting left of column 1 in lower sideband finds nothing.
-    controls.passband_start_px = 0;
+    tuning.passband_start_px = 0;
     frame();
-    EXPECT_STREQ(text_of(50), " -977.4 dBuEMF");
+    EXPECT_STREQ(readouts().level, " -977.4 dBuEMF");
     EXPECT_FLOAT_EQ(screen().meter.needle_x, 894.0f);
 }
 
@@ -100,12 +101,12 @@ TEST_F(ReadoutScreenTest, CpuAndRecordingTime) {
     cpu = 7;
     publish(-1000);
     frame();
-    EXPECT_STREQ(text_of(24), "CPU: 07  %");
-    EXPECT_STREQ(text_of(36), "");  // only while the Rec button is on
+    EXPECT_STREQ(readouts().cpu, "CPU: 07  %");
+    EXPECT_STREQ(readouts().rec_time, "");  // only while the Rec button is on
     record_button = 1;
     record_seconds = 3723;
     frame();
-    EXPECT_STREQ(text_of(36), "REC 01:02:03");
+    EXPECT_STREQ(readouts().rec_time, "REC 01:02:03");
 }
 
 }  // namespace

@@ -62,10 +62,10 @@ TEST(DspAllocation, NoneInAFewHundredCycles) {
         if (b % 2) {
             dsp_cycle(*r->signal, *r->modes, *r->in, *r->out);
         } else {
-            tb_back(r->signal->handoff.input) = *r->in;
-            tb_publish(r->signal->handoff.input);
+            queue_back(r->signal->handoff.input) = *r->in;
+            queue_publish(r->signal->handoff.input);
             dsp_thread_cycle(*r->signal);
-            tb_take(r->signal->handoff.output);
+            queue_take(r->signal->handoff.output);
         }
         if (b % 50 == 0) {
             r->signal->tuned_bin = 1000 + 2 * b;

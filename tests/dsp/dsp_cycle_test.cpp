@@ -290,5 +290,16 @@ TEST(DspCycle, NonFiniteInputKeepsTheOutputFiniteAndRecoversWithinABlock) {
                 err = std::max(err, double(std::abs(hit->out->audio[i] - clean->out->audio[i])));
             EXPECT_LT(err, b == 12 ? 1e-6 : 0.02) << "block " << b;
         }
+        // The block after the silenced one is heard: the silence left nothing behind.
+        if (b == 11) {
+            double hit_sq = 0.0, clean_sq = 0.0;
+            for (int32_t i = 0; i < block_size; ++i) {
+                hit_sq += double(hit->out->audio[i]) * hit->out->audio[i];
+                clean_sq += double(clean->out->audio[i]) * clean->out->audio[i];
+            }
+            // Without the silenced block's tail about half of the energy (0.25 against 0.35
+            // rms); a silence carried over would leave none.
+            EXPECT_GT(hit_sq, 0.25 * clean_sq) << "rms " << std::sqrt(hit_sq / block_size);
+        }
     }
 }

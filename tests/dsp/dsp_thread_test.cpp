@@ -28,8 +28,8 @@ struct thread_rig {
     // What the audio callback does with a block: publish it and wake the DSP thread.
     void publish_tone(double bin, double amplitude) {
         fill_block(*rig, {{bin, amplitude, 0.0}});
-        tb_back(signal().handoff.input) = *rig->in;
-        tb_publish(signal().handoff.input);
+        queue_back(signal().handoff.input) = *rig->in;
+        queue_publish(signal().handoff.input);
     }
 };
 
@@ -50,9 +50,9 @@ TEST(DspThreadCycle, RunsOnlyForANewBlock) {
     EXPECT_TRUE(dsp_thread_cycle(t.signal()));
     EXPECT_FALSE(event_is_set(t.dsp_event));  // reset at the end of the cycle
     EXPECT_FALSE(dsp_thread_cycle(t.signal()));
-    ASSERT_TRUE(tb_take(t.signal().handoff.output));
-    EXPECT_EQ(tb_front(t.signal().handoff.output).serial, 1u);
-    EXPECT_GT(tb_front(t.signal().handoff.output).gain, 0.0f);
+    ASSERT_TRUE(queue_take(t.signal().handoff.output));
+    EXPECT_EQ(queue_front(t.signal().handoff.output).serial, 1u);
+    EXPECT_GT(queue_front(t.signal().handoff.output).gain, 0.0f);
 }
 
 TEST(DspThreadCycle, SetsRecordAndPlayEventsOnlyWhileFlagged) {
@@ -81,10 +81,10 @@ TEST(DspThread, ProcessesEachPulsedBlockAfterOnePulseAndStops) {
         t.publish_tone(40.0, 0.5);
         event_pulse(t.dsp_event);  // one pulse per block, as the audio side gives
         ASSERT_TRUE(comes_true([&] { return t.signal().blocks_done == b; })) << b;
-        tb_skip_waiting(t.signal().handoff.output);  // played, as the audio side would
+        queue_skip_waiting(t.signal().handoff.output);  // played, as the audio side would
     }
     thread_stop(w, dsp_thread_wake, &t.signal());
-    const audio_out_block& out = tb_front(t.signal().handoff.output);
+    const audio_out_block& out = queue_front(t.signal().handoff.output);
     EXPECT_EQ(out.serial, 5u);
     float peak = 0.0f;
     for (float v : out.audio) peak = std::max(peak, v);
@@ -128,9 +128,9 @@ TEST(DspThreadCycle, AfterAStallOnlyTheNewestBlocksAreProcessed) {
     float last_peak = 0.0f;
     while (dsp_thread_cycle(t.signal())) {
         ++cycles;
-        ASSERT_TRUE(tb_take(t.signal().handoff.output));
+        ASSERT_TRUE(queue_take(t.signal().handoff.output));
         last_peak = 0.0f;
-        for (float v : tb_front(t.signal().handoff.output).audio)
+        for (float v : queue_front(t.signal().handoff.output).audio)
             last_peak = std::max(last_peak, v);
     }
     EXPECT_EQ(cycles, int(input_backlog_limit) + 1);
@@ -159,8 +159,8 @@ TEST(DspThread, StressWithConcurrentRebuildsAndTuning) {
         for (int b = 0; b < 300; ++b) {
             t.publish_tone(20.0 + (b % 50), 0.3);
             event_pulse(t.dsp_event);
-            if (tb_take(t.signal().handoff.output)) {
-                const audio_out_block& out = tb_front(t.signal().handoff.output);
+            if (queue_take(t.signal().handoff.output)) {
+                const audio_out_block& out = queue_front(t.signal().handoff.output);
                 for (float v : out.audio)
                     if (!std::isfinite(v * out.gain)) bad_samples.fetch_add(1);
             }

@@ -10,46 +10,41 @@
 #include <filesystem>
 #include <memory>
 
-#include "panel/apply_mode.h"
+#include "display/readouts.h"
 #include "panel/card_dialog.h"
+#include "panel/readouts.h"
 #include "platform/message_box.h"
+#include "receiver/parameters.h"
+#include "receiver/switching.h"
 #include "tests/panel/receiver_panel.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-int readouts = 0;
-int rebuilds = 0;
-
 class ControlEvents : public ReceiverPanel {
   protected:
     void SetUp() override {
-        readouts = rebuilds = 0;
         panel_handlers h;
         h.main = main_event_handler;
         h.adjust = adjust_event_handler;
         h.card = card_event_handler;
         build(h, 4);
-        links.rebuild_scales = [] {
-            ++rebuilds;
-            rebuild_scales();
-        };
-        links.update_frequency_readout = [] {
-            ++readouts;
-            update_frequency_readout();
-        };
-        links.record_button_on = &record_on;
-        attach();
-        apply_mode(4);
+        apply_mode(rx);
+        refresh(pc);
     }
-    void press(int id) { main_event_handler(0, id, p.main_dialog.get_control(id), nullptr); }
+    void press(int id) { main_event_handler(0, id, p.main_dialog.get_control(id), &pc); }
     void tuning_moved() { selected_entry(modes).slider_pos = p.tuning_slider->value(); }
+    // What the next frame shows in the readouts.
+    void show_frame() {
+        update_frequency_readout(dc, screen());
+        show_readouts(p, screen().readouts);
+    }
     void click_radio(int id) { p.main_dialog.get_radio_button(id)->set_checked(true, true, true); }
     void slide(int id, int value) {
         gui::GuiSlider* s = p.main_dialog.get_slider(id);
         s->set_value(value);
-        main_event_handler(0, id, s, nullptr);
+        main_event_handler(0, id, s, &pc);
     }
     const mode_entry& entry(int m) { return modes.mode_table[m]; }
     std::string caption(int id) {  // buttons and check boxes are statics with a caption
@@ -61,10 +56,10 @@ class ControlEvents : public ReceiverPanel {
     void enter(int id, const char* text) {
         gui::GuiEditBox* e = p.adjust_dialog.get_edit_box(id);
         e->set_text(text);
-        adjust_event_handler(gui::event_edit_box_string, id, e, nullptr);
+        adjust_event_handler(gui::event_edit_box_string, id, e, &pc);
     }
 
-    relaxed<uint8_t> record_on{0};
+    relaxed<uint8_t>& record_on = rx.core.record_button_on;
 };
 
 TEST_F(ControlEvents, ModeRadiosCarryTheTuningWithinOneKindOnly) {
@@ -77,23 +72,23 @@ TEST_F(ControlEvents, ModeRadiosCarryTheTuningWithinOneKindOnly) {
     EXPECT_EQ(p.tuning_slider->value(), 1234);
     click_radio(id_cwl);
     EXPECT_EQ(modes.selected_mode, 2);
-    EXPECT_EQ(controls.previous_mode, 5);
+    EXPECT_EQ(tuning.previous_mode, 5);
     EXPECT_EQ(p.tuning_slider->value(), 300);  // CW starts from its own position
     EXPECT_TRUE(signal.cw_mode);
     EXPECT_EQ(values.show_average, 0);
-    EXPECT_DOUBLE_EQ(controls.cw_offset_bins, entry(2).offset * 1024 / 24000.0);
+    EXPECT_DOUBLE_EQ(tuning.cw_offset_bins, entry(2).offset * 1024 / 24000.0);
     EXPECT_EQ(caption(id_average), "peak");
     click_radio(id_cwu);
     EXPECT_EQ(entry(3).slider_pos, 300);  // CWL -> CWU keeps it
-    EXPECT_DOUBLE_EQ(controls.cw_offset_bins, entry(3).offset * -1024 / 24000.0);
+    EXPECT_DOUBLE_EQ(tuning.cw_offset_bins, entry(3).offset * -1024 / 24000.0);
     EXPECT_EQ(entry(3).usb, 1);
-    EXPECT_GE(rebuilds, 3);
+    EXPECT_EQ(p.tuning_slider->max(), 1023);  // the CW range
     expect_family_kept("CWU");
 
     // USB -> LSB at 96 kHz carries the position back.
     click_radio(id_usb);
     EXPECT_EQ(modes.selected_mode, 5);
-    EXPECT_EQ(controls.cw_offset_bins, 0.0);
+    EXPECT_EQ(tuning.cw_offset_bins, 0.0);
     p.tuning_slider->set_value(2222);
     tuning_moved();
     click_radio(id_lsb);
@@ -119,7 +114,8 @@ TEST_F(ControlEvents, EveryEventEndsWithTheSelectedModesBandwidthRadioAndFocused
 TEST_F(ControlEvents, CwRadiosDoNothingAt48kHz) {
     signal.sampling_high = 0;
     modes.selected_mode = 0;
-    apply_mode(0);
+    apply_mode(rx);
+    refresh(pc);
     const int32_t high = signal.passband_high_hz;
     click_radio(id_cwl);
     EXPECT_EQ(modes.selected_mode, 0);
@@ -142,6 +138,26 @@ TEST_F(ControlEvents, BandwidthAndLowCutoffRebuildTheFilter) {
     EXPECT_EQ(signal.low_cutoff_hz, 50);
     EXPECT_EQ(bandwidth_of_radio(10), -1);
     EXPECT_EQ(bandwidth_of_radio(18), 3100);
+}
+
+// A device reset may leave the tuning dialog and its slider disturbed; the refresh after it
+// puts them back from the receiver's state, with the rate button's caption.
+TEST_F(ControlEvents, RefreshPutsBackTheTuningSliderAndTheRateButton) {
+    signal.cw_mode = 1;
+    modes.selected_mode = mode_cwl;
+    selected_entry(modes).slider_pos = 700;
+    p.tuning_slider->set_range(0, 10);  // something else changed the range meanwhile
+    p.tuning_slider->set_enabled(false);
+    p.tuning_dialog.set_location(0, 0);
+    refresh(pc);
+    EXPECT_EQ(p.tuning_slider->max(), 1023);
+    EXPECT_EQ(p.tuning_slider->value(), 700);
+    EXPECT_TRUE(p.tuning_slider->get_enabled());
+    EXPECT_EQ(p.tuning_dialog.y(), 270);
+    EXPECT_EQ(p.main_dialog.get_button(id_sampling_button)->text(), "96KHz sampling");
+    signal.sampling_high = 0;
+    refresh(pc);
+    EXPECT_EQ(p.main_dialog.get_button(id_sampling_button)->text(), "48KHz sampling");
 }
 
 TEST_F(ControlEvents, SlidersSetTheirValues) {
@@ -188,17 +204,17 @@ TEST_F(ControlEvents, TogglesShowTheirStateInCaptionAndColour) {
 
 TEST_F(ControlEvents, IqDialogHoldsTheTuningSliderAndStoresTheCardsSlot) {
     press(id_iq_adjust);
-    EXPECT_EQ(controls.iq_adjust_open, 1);
+    EXPECT_EQ(ui.iq_adjust_open, 1);
     EXPECT_FALSE(p.tuning_slider->get_enabled());
     gui::GuiSlider* gain = p.iq_dialog.get_slider(id_iq_gain_slider);
     gain->set_value(9500);
-    main_event_handler(0, id_iq_gain_slider, gain, nullptr);
+    main_event_handler(0, id_iq_gain_slider, gain, &pc);
     EXPECT_EQ(audio.iq.iq_gain_slider_value, 9500);
     EXPECT_DOUBLE_EQ(audio.iq.iq_gain_factor, 0.95);
     EXPECT_EQ(values.iq_gain_setting[0], 9500);
     gui::GuiSlider* phase = p.iq_dialog.get_slider(id_iq_phase_slider);
     phase->set_value(200);
-    main_event_handler(0, id_iq_phase_slider, phase, nullptr);
+    main_event_handler(0, id_iq_phase_slider, phase, &pc);
     EXPECT_NEAR(audio.iq.iq_phase_sec, 1 / std::cos(0.02), 1e-12);
     EXPECT_FALSE(p.tuning_slider->get_enabled());  // every event keeps it disabled
     press(id_iq_adjust);
@@ -208,7 +224,7 @@ TEST_F(ControlEvents, IqDialogHoldsTheTuningSliderAndStoresTheCardsSlot) {
 
     values.selected_card = 12;  // no slot: the balance changes, nothing is stored
     gain->set_value(8000);
-    main_event_handler(0, id_iq_gain_slider, gain, nullptr);
+    main_event_handler(0, id_iq_gain_slider, gain, &pc);
     EXPECT_EQ(audio.iq.iq_gain_slider_value, 8000);
     EXPECT_EQ(values.iq_gain_setting[0], 9500);
 }
@@ -222,12 +238,12 @@ TEST_F(ControlEvents, CalibrationTakesAValueOnlyOnEnter) {
     EXPECT_EQ(p.adjust_dialog.get_edit_box(id_dbm_edit)->text(), "-3.5");
     gui::GuiEditBox* f = p.adjust_dialog.get_edit_box(id_center_frequency_edit);
     f->set_text("14074000");
-    adjust_event_handler(gui::event_edit_box_change, id_center_frequency_edit, f, nullptr);
+    adjust_event_handler(gui::event_edit_box_change, id_center_frequency_edit, f, &pc);
     EXPECT_EQ(values.center_frequency_Hz, 7056212);  // typing alone changes nothing
-    const int before = readouts;
     enter(id_center_frequency_edit, "  14074000 Hz");
     EXPECT_EQ(values.center_frequency_Hz, 14074000);
-    EXPECT_EQ(readouts, before + 1);
+    show_frame();  // the readout shows it at the next frame
+    EXPECT_EQ(p.main_dialog.get_static(id_frequency_readout)->text().substr(0, 3), "14 ");
     enter(id_ssb96_edit, "-12x");
     EXPECT_EQ(values.ssb96_adjust_freq_Hz, -12);
     enter(id_dbm_edit, "2.5 dB");
@@ -256,6 +272,7 @@ TEST_F(ControlEvents, CalibrationValuesAreHeldToRangesThatKeepTheReadoutExact) {
     p.tuning_slider->set_value(4095);
     tuning_moved();
     press(id_dbm);
+    show_frame();
     EXPECT_EQ(p.main_dialog.get_static(id_frequency_readout)->text(), "2001 047 990 Hz");
     enter(id_center_frequency_edit, "-5");
     EXPECT_EQ(values.center_frequency_Hz, 0);
@@ -270,17 +287,16 @@ TEST_F(ControlEvents, RecStartsAndFinishesARecordingUnlessPlaying) {
     std::string tmpl = (fs::temp_directory_path() / "tolvan_recbutton_XXXXXX").string();
     const fs::path dir = mkdtemp(tmpl.data());
     fs::current_path(dir);
-    manual_event event;
-    worker_thread thread;
-    auto handoff = std::make_unique<wave_handoff>();
-    recorder rec;
-    rec.handoff = handoff.get();
+    manual_event& event = rx.core.record_event;
+    worker_thread& thread = rx.core.recorder_thread;
+    wave_handoff* handoff = &rx.record;
+    recorder& rec = rx.core.rec;
+    rec.handoff = handoff;
     rec.record_event = &event;
     rec.thread = &thread;
     thread_create(thread, recorder_thread, &rec);
-    links.rec = &rec;
-    relaxed<uint16_t> seconds{77};
-    links.record_seconds = &seconds;
+    relaxed<uint16_t>& seconds = rx.core.record_seconds;
+    seconds = 77;
     play.start_marker_on = 1;
     play.total_blocks = 40;
 
@@ -338,10 +354,10 @@ TEST_F(ControlEvents, PlayWaveTellsOfAMissingFileAndPlaysARecordedOne) {
         set_message_box_handler([](const char* text, const char* caption) {
             boxes.push_back(std::string(text) + "/" + caption);
         });
-    manual_event event;
-    worker_thread thread;
-    auto handoff = std::make_unique<wave_handoff>();
-    play.handoff = handoff.get();
+    manual_event& event = rx.core.play_event;
+    worker_thread& thread = rx.core.wave_player_thread;
+    wave_handoff* handoff = &rx.record;
+    play.handoff = handoff;
     play.play_event = &event;
     play.thread = &thread;
     thread_create(thread, player_thread, &play);
@@ -384,7 +400,7 @@ TEST_F(ControlEvents, PlayWaveTellsOfAMissingFileAndPlaysARecordedOne) {
 TEST_F(ControlEvents, WindowChoiceIsStoredAndApplied) {
     gui::GuiComboBox* w = p.main_dialog.get_combo_box(id_window_combo);
     w->select_item(3);
-    main_event_handler(0, id_window_combo, w, nullptr);
+    main_event_handler(0, id_window_combo, w, &pc);
     EXPECT_EQ(entry(4).func, 3);
     EXPECT_FALSE(p.card_dialog.is_visible());  // not started: no stream is opened
 }

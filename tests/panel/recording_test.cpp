@@ -1,6 +1,8 @@
 // "Rec" with a real recorder thread writing real files: lost blocks, a full disk, the size
 // limit, a refused rate change, and the end of the program waiting for a stalled disk.
 // Each test runs in a folder of its own ("temp.wav" is relative).
+#include "receiver/recording.h"
+
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -15,11 +17,11 @@
 #include <thread>
 #include <vector>
 
-#include "panel/apply_mode.h"
 #include "panel/card_dialog.h"
 #include "panel/control_events.h"
-#include "panel/rec_button.h"
+#include "panel/refresh.h"
 #include "platform/message_box.h"
+#include "receiver/switching.h"
 #include "tests/panel/receiver_panel.h"
 #include "tests/record/fifo_sink.h"
 #include "tests/record/wave_bytes.h"
@@ -53,12 +55,9 @@ class Recording : public ReceiverPanel {
         h.main = main_event_handler;
         h.card = card_event_handler;
         build(h, 4);
-        links.record_button_on = &record_on;
-        links.record_seconds = &seconds;
-        links.rec = &rec;
-        panel_attach(&links);
-        apply_mode(4);
-        rec.handoff = wave.get();
+        apply_mode(rx);
+        refresh(pc);
+        rec.handoff = wave;
         rec.record_event = &event;
         rec.thread = &thread;
         thread_create(thread, recorder_thread, &rec);
@@ -79,9 +78,19 @@ class Recording : public ReceiverPanel {
         fs::remove_all(dir);
         ReceiverPanel::TearDown();
     }
-    void press(int id) { main_event_handler(0, id, p.main_dialog.get_control(id), nullptr); }
+    void press(int id) { main_event_handler(0, id, p.main_dialog.get_control(id), &pc); }
     void card_ok() {
-        card_event_handler(0, id_card_ok, p.card_dialog.get_control(id_card_ok), nullptr);
+        card_event_handler(0, id_card_ok, p.card_dialog.get_control(id_card_ok), &pc);
+    }
+    // What the next frame does: a recording that ended by itself is told and shown.
+    void next_frame() {
+        tell(poll_recording(rx));
+        refresh_status(pc);
+    }
+    // The end of the program as Quit and the window's close have it.
+    void finish_at_exit() {
+        finish_recording_at_exit(rx, tell);
+        refresh_status(pc);
     }
     void check_card_radio(int id) {
         p.card_dialog.get_radio_button(id)->set_checked(true, true, false);
@@ -104,11 +113,12 @@ class Recording : public ReceiverPanel {
         return p.main_dialog.get_button(id)->element(1).texture_colour.colour[gui::state_normal];
     }
 
-    relaxed<uint8_t> record_on{0};
-    relaxed<uint16_t> seconds{0};
-    manual_event event;
-    worker_thread thread;
-    recorder rec;
+    relaxed<uint8_t>& record_on = rx.core.record_button_on;
+    relaxed<uint16_t>& seconds = rx.core.record_seconds;
+    manual_event& event = rx.core.record_event;
+    worker_thread& thread = rx.core.recorder_thread;
+    recorder& rec = rx.core.rec;
+    wave_handoff* wave = &rx.record;
     fs::path old_dir, dir;
     bool mounted = false;
     message_box_handler box_before = nullptr;
@@ -125,7 +135,7 @@ TEST_F(Recording, TheStopSaysHowManyBlocksWereLost) {
         std::vector<std::string>{
             "2 blocks (42 ms) of the recording were lost: the disk did not keep up/rec error"});
     ASSERT_TRUE(wait_recording_finished(rec, 10000));
-    check_recording(links);  // the next frame: nothing more to say
+    next_frame();  // the next frame: nothing more to say
     EXPECT_EQ(boxes_so_far().size(), 1u);
     const auto b = read_bytes("temp.wav");
     ASSERT_EQ(b.size(), 44u + recorder_ring_blocks * 16384);
@@ -147,7 +157,7 @@ TEST_F(Recording, AFullDiskEndsTheRecordingKeepingWhatCameBefore) {
     ASSERT_TRUE(wait_recording_finished(rec, 10000)) << "the recorder did not end the recording";
     EXPECT_EQ(wave->recording, 0);
     EXPECT_EQ(record_on, 1);  // until the next frame or Quit looks
-    finish_recording_at_exit(links);
+    finish_at_exit();
     EXPECT_EQ(record_on, 0);
     EXPECT_FALSE(rec_shown());
     EXPECT_EQ(boxes_so_far(), std::vector<std::string>{
@@ -168,7 +178,7 @@ TEST_F(Recording, TheSizeLimitEndsTheRecordingWithAMessage) {
     press(id_rec);
     hand_over(0, 8);
     ASSERT_TRUE(wait_recording_finished(rec, 10000));
-    check_recording(links);  // as the next frame does
+    next_frame();  // as the next frame does
     EXPECT_EQ(record_on, 0);
     EXPECT_FALSE(rec_shown());
     EXPECT_EQ(fill_of(id_rec), fill_idle);
@@ -230,7 +240,7 @@ TEST_F(Recording, QuitWaitsForAStalledDiskAndSaysSo) {
     manual_event done;
     bool finished_at_return = false;
     std::thread quit([&] {
-        finish_recording_at_exit(links);
+        finish_at_exit();
         finished_at_return = recording_finished(rec);
         event_set(done);
     });
@@ -260,7 +270,7 @@ TEST_F(Recording, WhatNeedsTheFileWaitsForTheFinish) {
     EXPECT_FALSE(recording_finished(rec));
     bool finished_at_return = false;
     std::thread play_press([&] {
-        wait_for_recording(links);
+        tell(wait_for_recording(rx));
         finished_at_return = recording_finished(rec);
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -1,37 +1,44 @@
-#include "panel/settings_link.h"
+// The settings files and the receiver: what start-up loads, what Quit saves, and that the
+// panel shows what was loaded.
+#include "receiver/settings_link.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
-#include "panel_fixture.h"
+#include "panel/control_events.h"
+#include "panel/refresh.h"
+#include "tests/panel/receiver_panel.h"
 
 using namespace gui;
 namespace fs = std::filesystem;
 
 namespace {
 
-// Records as start-up has them when the settings are loaded: mode table reset, LSB at
-// 96 kHz (entry 4) applied.
-class SettingsLinkTest : public PanelTest {
+// A receiver as start-up has it when the settings are loaded (mode table reset, LSB at
+// 96 kHz, entry 4), with its panel; the handlers are the real ones.
+class SettingsLinkTest : public ReceiverPanel {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tolvan-panel-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        panel_handlers h;
+        h.main = main_event_handler;
+        build(h, 4);
         fresh_records();
-        build(true, false);
-    }
-    void TearDown() override {
-        PanelTest::TearDown();
-        fs::remove_all(dir);
+        dir = folder;
     }
     void fresh_records() {
         reset_mode_table(modes);
         modes.selected_mode = 4;
-        signal = std::make_unique<signal_state>();
+        signal.sampling_high = 1;
+        signal.cw_mode = 0;
+        signal.low_cutoff_hz = 50;
+        signal.agc_gain_limit = 70.0f;
+        modes.agc_on = 1;
+        modes.rf_gain = 1;
+        modes.reverse_input = 0;
         values = persisted_values{};
     }
     void put(const char* name, const std::string& text) {
@@ -42,27 +49,33 @@ class SettingsLinkTest : public PanelTest {
         EXPECT_TRUE(read_text_file(dir + "/" + name, t, 1 << 20));
         return t;
     }
-    settings_load_result load() { return load_settings(modes, *signal, values, p, dir); }
-    settings_save_result save() { return save_settings(modes, *signal, values, p, dir); }
+    // Start-up's load, and the panel showing the receiver after it.
+    settings_load_result load() {
+        const settings_load_result r = load_settings(rx);
+        refresh(pc);
+        return r;
+    }
+    settings_save_result save() { return save_settings(rx); }
 
     // The values the receiver would save now, for a test to edit.
-    main_settings stored() { return collect_main_settings(modes, *signal, values, p); }
+    main_settings stored() { return collect_main_settings(modes, signal, values); }
     void put_main(const main_settings& m) {
         put("IQ.ini", format_iq_settings(iq_records_of(values)));
         put("Tolvan_101.ini", format_main_settings(m));
     }
+    bool checked(int id) {
+        GuiRadioButton* r = p.main_dialog.get_radio_button(id);
+        return r && r->checked();
+    }
 
     std::string dir;
-    receive_mode_state modes;
-    std::unique_ptr<signal_state> signal;
-    persisted_values values;
 };
 
 TEST_F(SettingsLinkTest, FirstRunLoadsNothingQuitWritesBothFilesNextStartReceivesTheSame) {
     const settings_load_result r = load();
     EXPECT_FALSE(r.iq_file_read);
     EXPECT_EQ(values.center_frequency_Hz, 7056212);
-    EXPECT_EQ(signal->sampling_high.load(), 1);
+    EXPECT_EQ(signal.sampling_high.load(), 1);
 
     EXPECT_TRUE(save().main_written);
     const std::string main_text = slurp("Tolvan_101.ini");
@@ -85,9 +98,8 @@ TEST_F(SettingsLinkTest, FirstRunLoadsNothingQuitWritesBothFilesNextStartReceive
     const settings_load_result again = load();
     EXPECT_EQ(again.main_values_read, 24);
     EXPECT_EQ(modes.selected_mode.load(), 4);
-    EXPECT_EQ(signal->sampling_high.load(), 1);
-    EXPECT_EQ(signal->cw_mode.load(), 0);
-    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(signal.sampling_high.load(), 1);
+    EXPECT_EQ(signal.cw_mode.load(), 0);
 
     // A file holding mode 0 with "sampling high" 1 (as earlier versions wrote on a first
     // run) loads as mode 0 at its own rate, 48 kHz.
@@ -98,7 +110,7 @@ TEST_F(SettingsLinkTest, FirstRunLoadsNothingQuitWritesBothFilesNextStartReceive
     fresh_records();
     load();
     EXPECT_EQ(modes.selected_mode.load(), 0);
-    EXPECT_EQ(signal->sampling_high.load(), 0);
+    EXPECT_EQ(signal.sampling_high.load(), 0);
 }
 
 TEST_F(SettingsLinkTest, ModeThreeRestoresItsEntryAndForcesTheCwFamily) {
@@ -114,16 +126,13 @@ TEST_F(SettingsLinkTest, ModeThreeRestoresItsEntryAndForcesTheCwFamily) {
     EXPECT_EQ(mode_snapshot(modes.mode_table[3]).offset, 700);
     EXPECT_EQ(mode_snapshot(modes.mode_table[2]).slider_pos, 512);  // other entries: defaults
     EXPECT_EQ(mode_snapshot(modes.mode_table[0]).band_width, 2700);
-    EXPECT_EQ(signal->sampling_high.load(), 1);
-    EXPECT_EQ(signal->cw_mode.load(), 1);
+    EXPECT_EQ(signal.sampling_high.load(), 1);
+    EXPECT_EQ(signal.cw_mode.load(), 1);
     EXPECT_TRUE(checked(id_cwu));
     EXPECT_FALSE(checked(id_lsb));
     EXPECT_TRUE(checked(13));
     EXPECT_FALSE(checked(16));
     EXPECT_EQ(p.main_dialog.get_combo_box(id_window_combo)->selected_index(), 2);
-    // The rate radio shows the stored rate; start-up sets it again after applying the mode.
-    EXPECT_TRUE(p.card_dialog.get_radio_button(id_rate_48k)->checked());
-    EXPECT_TRUE(events.empty());
 }
 
 TEST_F(SettingsLinkTest, LoadedValuesReachTheControls) {
@@ -144,10 +153,10 @@ TEST_F(SettingsLinkTest, LoadedValuesReachTheControls) {
     EXPECT_DOUBLE_EQ(values.dBm_adjust_value, -3.4);
     EXPECT_EQ(values.display_speed, 10);
     EXPECT_EQ(p.main_dialog.get_slider(id_agc_limit_slider)->value(), 300);
-    EXPECT_FLOAT_EQ(signal->agc_gain_limit.load(), 300.0f);
+    EXPECT_FLOAT_EQ(signal.agc_gain_limit.load(), 300.0f);
     EXPECT_TRUE(checked(id_low_cut_200));
     EXPECT_FALSE(checked(id_low_cut_50));
-    EXPECT_EQ(signal->low_cutoff_hz.load(), 200);
+    EXPECT_EQ(signal.low_cutoff_hz.load(), 200);
     EXPECT_EQ(modes.rf_gain.load(), 4);
     EXPECT_EQ(modes.reverse_input.load(), 1);
 
@@ -162,7 +171,6 @@ TEST_F(SettingsLinkTest, LoadedValuesReachTheControls) {
     GuiButton* ave = p.main_dialog.get_button(id_average);
     EXPECT_EQ(ave->text(), "peak");
     EXPECT_EQ(ave->element(1).texture_colour.get(state_normal), fill_active);
-    EXPECT_TRUE(events.empty());  // nothing re-enters the handlers
 }
 
 TEST_F(SettingsLinkTest, ValuesTheReceiverNeverWritesStayInsideItsTables) {
@@ -202,7 +210,7 @@ TEST_F(SettingsLinkTest, WithoutIqFileNothingChanges) {
     EXPECT_EQ(values.center_frequency_Hz, 7056212);
     EXPECT_EQ(modes.agc_on.load(), 1);
     EXPECT_TRUE(p.main_dialog.get_check_box(id_agc_check)->checked());
-    EXPECT_EQ(signal->sampling_high.load(), 1);
+    EXPECT_EQ(signal.sampling_high.load(), 1);
 }
 
 TEST_F(SettingsLinkTest, WithoutMainFileOnlyIqValuesLoadAndNoControlChanges) {
@@ -217,7 +225,7 @@ TEST_F(SettingsLinkTest, WithoutMainFileOnlyIqValuesLoadAndNoControlChanges) {
     EXPECT_EQ(values.iq_phase_setting[1], 567);
     EXPECT_EQ(values.iq_gain_setting[0], 10000);
     EXPECT_EQ(values.center_frequency_Hz, 7056212);
-    EXPECT_EQ(signal->sampling_high.load(), 1);  // the family rule is not applied either
+    EXPECT_EQ(signal.sampling_high.load(), 1);  // the family rule is not applied either
 }
 
 TEST_F(SettingsLinkTest, EarlyEndKeepsLaterValuesAndZeroesAnUnreadCentreFrequency) {
@@ -228,7 +236,7 @@ TEST_F(SettingsLinkTest, EarlyEndKeepsLaterValuesAndZeroesAnUnreadCentreFrequenc
     EXPECT_EQ(r.main_values_read, 0);
     EXPECT_EQ(values.center_frequency_Hz, 0);
     EXPECT_EQ(modes.selected_mode.load(), 4);
-    EXPECT_EQ(signal->sampling_high.load(), 1);
+    EXPECT_EQ(signal.sampling_high.load(), 1);
 }
 
 TEST_F(SettingsLinkTest, FrequenciesAndTheLowCutOffAreHeldToTheirRanges) {
@@ -244,7 +252,7 @@ TEST_F(SettingsLinkTest, FrequenciesAndTheLowCutOffAreHeldToTheirRanges) {
     EXPECT_EQ(values.ssb96_adjust_freq_Hz, -1000000);
     EXPECT_EQ(values.cw96_adjust_freq_Hz, 1000000);
     EXPECT_EQ(values.ssb48_adjust_freq_Hz, -123);
-    EXPECT_EQ(signal->low_cutoff_hz.load(), 300);
+    EXPECT_EQ(signal.low_cutoff_hz.load(), 300);
     EXPECT_TRUE(checked(id_low_cut_300));
     m.center_frequency_Hz = -7056212;
     m.low_cutoff_hz = -50;
@@ -252,13 +260,17 @@ TEST_F(SettingsLinkTest, FrequenciesAndTheLowCutOffAreHeldToTheirRanges) {
     fresh_records();
     load();
     EXPECT_EQ(values.center_frequency_Hz, 0);
-    EXPECT_EQ(signal->low_cutoff_hz.load(), 0);
+    EXPECT_EQ(signal.low_cutoff_hz.load(), 0);
 }
 
 TEST_F(SettingsLinkTest, SaveTakesTheSliderPositionsAndReadsBackTheSame) {
-    p.main_dialog.get_slider(id_display_speed_slider)->set_value(40);
-    p.main_dialog.get_slider(id_agc_limit_slider)->set_value(123);
-    values.display_speed = 99;  // not what is saved: the slider is
+    for (const auto [id, value] :
+         {std::pair{id_display_speed_slider, 40}, std::pair{id_agc_limit_slider, 123}}) {
+        GuiSlider* s = p.main_dialog.get_slider(id);
+        s->set_value(value);
+        main_event_handler(0, id, s, &pc);
+    }
+    EXPECT_EQ(values.display_speed, 60);
     modes.selected_mode = 4;
     assign_mode(modes.mode_table[4], {3, 0, 1, 3100, 0, 1000, id_lsb, 18});
     values.dBm_adjust_value = 2.5;
@@ -266,24 +278,22 @@ TEST_F(SettingsLinkTest, SaveTakesTheSliderPositionsAndReadsBackTheSame) {
     values.card_names[2] = "USB Audio";
     modes.rf_gain = 7;
     save();
-    const main_settings saved = collect_main_settings(modes, *signal, values, p);
+    const main_settings saved = collect_main_settings(modes, signal, values);
     EXPECT_EQ(saved.display_speed_slider_pos, 40);
     EXPECT_EQ(saved.agc_gain_limit_slider_pos, 123);
     EXPECT_NE(slurp("IQ.ini").find("IQ_gain USB Audio\r\n777\r\n"), std::string::npos);
 
     // The next run: fresh records and controls.
     fresh_records();
-    GuiResourceManager next_resources;
-    panel next;
-    create_controls(next, next_resources, panel_handlers{}, true, false);
-    EXPECT_EQ(load_settings(modes, *signal, values, next, dir).main_values_read, 24);
-    const main_settings loaded = collect_main_settings(modes, *signal, values, next);
+    EXPECT_EQ(load().main_values_read, 24);
+    const main_settings loaded = collect_main_settings(modes, signal, values);
     for (int i = 0; i < main_pair_count; ++i)
         EXPECT_EQ(main_settings_value(loaded, i), main_settings_value(saved, i)) << i;
     EXPECT_EQ(values.iq_gain_setting[2], 777);
     EXPECT_DOUBLE_EQ(values.dBm_adjust_value, 2.5);
-    EXPECT_TRUE(next.main_dialog.get_radio_button(18)->checked());
-    EXPECT_EQ(next.main_dialog.get_combo_box(id_window_combo)->selected_index(), 3);
+    EXPECT_TRUE(p.main_dialog.get_radio_button(18)->checked());
+    EXPECT_EQ(p.main_dialog.get_combo_box(id_window_combo)->selected_index(), 3);
+    EXPECT_EQ(p.main_dialog.get_slider(id_display_speed_slider)->value(), 40);
 }
 
 }  // namespace

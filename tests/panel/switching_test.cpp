@@ -1,6 +1,9 @@
-// Start, Quit, the sound-card dialog, the window box and the playback modes: the stop ->
+// Start, Quit, the sound-card dialog and the window box as the panel shows them: the stop ->
 // resize -> reopen sequence with both of its outcomes, followed through the test's stream
-// operations, with the display's own scales and readouts attached.
+// operations, with the display's own scales and readouts attached. The sequences
+// themselves, and the playback modes, are the core's tests (tests/receiver).
+#include "receiver/switching.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,36 +11,32 @@
 #include <string>
 
 #include "dsp/rebuild_filter.h"
-#include "panel/apply_mode.h"
 #include "panel/card_dialog.h"
 #include "panel/card_list.h"
 #include "panel/control_events.h"
-#include "panel/playback_mode.h"
-#include "panel/retune.h"
-#include "panel/start_quit.h"
+#include "panel/refresh.h"
+#include "receiver/tuning.h"
 #include "settings/settings_store.h"
 #include "tests/panel/receiver_panel.h"
 
 namespace {
 
-int shutdowns = 0;
-
 class SwitchingTest : public ReceiverPanel {
   protected:
     void SetUp() override {
-        shutdowns = 0;
         panel_handlers h;
         h.main = main_event_handler;
         h.card = card_event_handler;
         build(h, 4);
-        links.shutdown_receiver = [] { ++shutdowns; };
-        attach();
-        fill_card_combo(p, {{"card A", 0}, {"card B", 1}, {"card C", 2}}, 0);
-        apply_mode(4);  // start-up's mode application: no stream
+        rx.card_list = {{"card A", 0}, {"card B", 1}, {"card C", 2}};
+        fill_card_combo(p, rx.card_list, 0);
+        apply_mode(rx);  // start-up's mode application: no stream
+        refresh(pc);
         calls.clear();
     }
-    void card_event(int id) { card_event_handler(0, id, p.card_dialog.get_control(id), nullptr); }
-    void press(int id) { main_event_handler(0, id, p.main_dialog.get_control(id), nullptr); }
+    void card_event(int id) { card_event_handler(0, id, p.card_dialog.get_control(id), &pc); }
+    void press(int id) { main_event_handler(0, id, p.main_dialog.get_control(id), &pc); }
+    bool shut_down() const { return rx.core.phase == receiver_phase::shut_down; }
     gui::GuiRadioButton* card_radio(int id) { return p.card_dialog.get_radio_button(id); }
     // The user's choices in the dialog, as clicks make them (each click sends its event).
     void pick(int id) { card_radio(id)->set_checked(true, true, true); }
@@ -52,10 +51,11 @@ class SwitchingTest : public ReceiverPanel {
         signal.sampling_high = f.sampling_high;
         signal.cw_mode = f.cw_mode;
         modes.selected_mode = m;
-        controls.cw_offset_bins = cw_offset_of_mode(modes, m);
+        tuning.cw_offset_bins = cw_offset_of_mode(modes, m);
         sound.stream_open = 1;
         open_results = {0};
-        apply_mode(m);
+        apply_mode(rx);
+        refresh(pc);
         calls.clear();
     }
     std::string card_label() { return p.main_dialog.get_static(id_card_name)->text(); }
@@ -69,7 +69,8 @@ TEST_F(SwitchingTest, ApplyModeStopsThenSetsUpTheNewRateThenOpens) {
     signal.sampling_high = 1;
     modes.selected_mode = 5;
     open_results = {0};
-    apply_mode(5);
+    apply_mode(rx);
+    refresh(pc);
     // Stopped while still at 48 kHz, opened once everything was made for 96 kHz.
     ASSERT_EQ(calls_text(), "s o96000 ");
     EXPECT_EQ(calls[0].sample_rate, 48000);
@@ -87,8 +88,8 @@ TEST_F(SwitchingTest, ApplyModeStopsThenSetsUpTheNewRateThenOpens) {
     EXPECT_NEAR(audio.iq.iq_phase_sin, std::sin(0.01), 1e-12);
     EXPECT_EQ(p.main_dialog.get_slider(id_rf_gain_slider)->value(), 10);
     // An SSB upper-sideband pass band starts low_cutoff to the right of the tuning column.
-    EXPECT_EQ(controls.passband_start_px, 512 + 50 * 1024 / 96000);
-    EXPECT_EQ(controls.passband_width_px, 2700 * 1024 / 96000);
+    EXPECT_EQ(tuning.passband_start_px, 512 + 50 * 1024 / 96000);
+    EXPECT_EQ(tuning.passband_width_px, 2700 * 1024 / 96000);
     expect_family_kept("USB at 96 kHz");
 }
 
@@ -105,14 +106,14 @@ TEST_F(SwitchingTest, AFailedOpenShowsTheCardDialogAndTheNextStartTriesAgain) {
     EXPECT_EQ(calls_text(), "s o96000 s o96000 ");
     EXPECT_EQ(sound.stream_open, 1);
     EXPECT_FALSE(p.card_dialog.is_visible());
-    EXPECT_EQ(shutdowns, 0);
+    EXPECT_FALSE(shut_down());
     EXPECT_FALSE(quit_posted);
 }
 
 TEST_F(SwitchingTest, QuitShutsDownAndAsksToEndWithCodeZero) {
     receive_in(4);
     press(id_start);
-    EXPECT_EQ(shutdowns, 1);
+    EXPECT_TRUE(shut_down());
     EXPECT_TRUE(quit_posted);
     EXPECT_EQ(quit_code, 0);
     EXPECT_EQ(sound.stream_open, 0);
@@ -123,14 +124,14 @@ TEST_F(SwitchingTest, AFailedStopEndsTheSwitchWithoutOpeningAgain) {
     stop_fails = true;
     open_results = {0};
     modes.selected_mode = 5;
-    apply_mode(5);
+    apply_mode(rx);
     EXPECT_EQ(calls_text(), "s ");
     EXPECT_TRUE(quit_posted);
     // The window box reopens after its mode application: not while the program ends.
     calls.clear();
     gui::GuiComboBox* w = p.main_dialog.get_combo_box(id_window_combo);
     w->select_item(2);
-    main_event_handler(0, id_window_combo, w, nullptr);
+    main_event_handler(0, id_window_combo, w, &pc);
     EXPECT_EQ(calls_text(), "s ");
 }
 
@@ -139,7 +140,7 @@ TEST_F(SwitchingTest, WindowChoiceReopensAndAFailedReopenShowsTheCardDialog) {
     gui::GuiComboBox* w = p.main_dialog.get_combo_box(id_window_combo);
     w->select_item(3);
     open_results = {0, 1};  // the mode application opens; the reopen after it fails
-    main_event_handler(0, id_window_combo, w, nullptr);
+    main_event_handler(0, id_window_combo, w, &pc);
     EXPECT_EQ(modes.mode_table[4].func, 3);
     EXPECT_EQ(calls_text(), "s o96000 o96000 ");
     EXPECT_TRUE(p.card_dialog.is_visible());
@@ -154,16 +155,16 @@ TEST_F(SwitchingTest, StartPutsTheCwPitchOnTheRightSide) {
         sound.stream_open = 0;
         press(id_start);
         // 800 Hz at 96 kHz is 34 bins: CWL listens above the tuning, CWU below it.
-        EXPECT_EQ(controls.cw_offset_bins, m == 2 ? 34.0 : -34.0) << m;
+        EXPECT_EQ(tuning.cw_offset_bins, m == 2 ? 34.0 : -34.0) << m;
         EXPECT_EQ(signal.tuned_bin, m == 2 ? 534 : 466) << m;
-        EXPECT_EQ(controls.passband_start_px, m == 2 ? 500 - 5 : 500 + 5) << m;
+        EXPECT_EQ(tuning.passband_start_px, m == 2 ? 500 - 5 : 500 + 5) << m;
     }
 }
 
 TEST_F(SwitchingTest, TheCardDialogChangesNothingBeforeOk) {
     receive_in(5);  // USB at 96 kHz on card A
     ASSERT_EQ(card_label(), "card A");
-    show_card_dialog(links);
+    show_card_dialog(pc);
     pick_card(1);
     pick(id_rate_48k);
     EXPECT_TRUE(card_radio(id_family_ssb)->checked());
@@ -214,24 +215,24 @@ TEST_F(SwitchingTest, SelectSoundCardAgainClosesTheDialogWithoutAChange) {
 
 TEST_F(SwitchingTest, CwFromTheCardDialogListensAtThePitch) {
     modes.mode_table[2].slider_pos = 500;
-    show_card_dialog(links);
+    show_card_dialog(pc);
     pick(id_rate_96k);
     pick(id_family_cw);
     open_results = {0};
     card_event(id_card_ok);
     EXPECT_EQ(modes.selected_mode, 2);
     EXPECT_EQ(signal.cw_mode, 1);
-    EXPECT_DOUBLE_EQ(controls.cw_offset_bins, 800 * 1024 / 24000.0);
+    EXPECT_DOUBLE_EQ(tuning.cw_offset_bins, 800 * 1024 / 24000.0);
     EXPECT_EQ(signal.tuned_bin, 534);  // a carrier under the marker is heard at the pitch
     EXPECT_EQ(p.tuning_slider->max(), 1023);
     ASSERT_EQ(calls_text(), "s o96000 ");
-    EXPECT_TRUE(calls[1].tuning_slider_cw_range);
+    EXPECT_TRUE(calls[1].cw_mode);
     EXPECT_EQ(p.main_dialog.get_button(id_start)->text(), "Quit");
     expect_family_kept("96KHz CW OK");
 }
 
 TEST_F(SwitchingTest, AFailedOpenAfterOkLeavesTheReceiverReadyToRetry) {
-    show_card_dialog(links);
+    show_card_dialog(pc);
     pick(id_rate_48k);
     card_event(id_card_ok);  // every open fails
     EXPECT_EQ(calls_text(), "s o48000 ");
@@ -242,82 +243,14 @@ TEST_F(SwitchingTest, AFailedOpenAfterOkLeavesTheReceiverReadyToRetry) {
     expect_family_kept("failed OK");
 }
 
-TEST_F(SwitchingTest, ACwFilePlaysAsCwlWithItsPitchAndCwuComesBack) {
-    receive_in(3);
-    modes.mode_table[3].slider_pos = 700;
-    open_results = {0, 0};
-    enter_playback_mode(3, 96000);
-    EXPECT_EQ(modes.selected_mode, 2);
-    EXPECT_EQ(controls.live_mode, 3);
-    EXPECT_DOUBLE_EQ(controls.cw_offset_bins, 800 * 1024 / 24000.0);  // CWL's, not CWU's
-    EXPECT_EQ(modes.mode_table[2].slider_pos, controls.playback_slider_pos);
-    expect_family_kept("CW file");
-    modes.mode_table[2].slider_pos = 333;  // tuned while the file plays
-    restore_live_mode(controls.live_mode);
-    EXPECT_EQ(modes.selected_mode, 3);
-    EXPECT_EQ(modes.mode_table[3].slider_pos, 700);
-    EXPECT_DOUBLE_EQ(controls.cw_offset_bins, 800 * -1024 / 24000.0);
-    EXPECT_EQ(signal.tuned_bin, 666);
-    EXPECT_EQ(controls.playback_slider_pos, 333);  // the file's position is kept for next time
-    expect_family_kept("back to CWU");
-    EXPECT_EQ(calls_text(), "s o96000 s o96000 ");
-}
-
-TEST_F(SwitchingTest, Files48kAnd96kAndAMissingOneKeepModeAndRateTogether) {
-    // A 48 kHz file while at 96 kHz USB: LSB at 48 kHz, also afterwards.
-    receive_in(5);
-    open_results = {0, 0};
-    enter_playback_mode(5, 48000);
-    EXPECT_EQ(modes.selected_mode, 0);
-    expect_family_kept("48 kHz file");
-    restore_live_mode(controls.live_mode);
-    EXPECT_EQ(modes.selected_mode, 0);
-    EXPECT_EQ(modes.mode_table[0].slider_pos, controls.live_slider_pos);
-    expect_family_kept("after the 48 kHz file");
-
-    // USB at 48 kHz: a 96 kHz file plays in USB at 96 kHz, and USB at 48 kHz comes back.
-    receive_in(1);
-    open_results = {0, 0, 0, 0};
-    enter_playback_mode(1, 96000);
-    EXPECT_EQ(modes.selected_mode, 5);
-    expect_family_kept("96 kHz file from 48 kHz USB");
-    restore_live_mode(controls.live_mode);
-    EXPECT_EQ(modes.selected_mode, 1);
-    expect_family_kept("back to 48 kHz USB");
-    EXPECT_EQ(calls.back().rate, 48000);
-
-    // A file that did not open (no rate) from USB at 48 kHz: nothing moves.
-    calls.clear();
-    enter_playback_mode(1, 0);
-    restore_live_mode(controls.live_mode);
-    EXPECT_EQ(modes.selected_mode, 1);
-    expect_family_kept("no file");
-    EXPECT_EQ(calls_text(), "s o48000 s o48000 ");
-}
-
-TEST_F(SwitchingTest, ACwPlaybackLeftFor48kGivesUpThePitch) {
-    receive_in(2);
-    enter_playback_mode(2, 48000);
-    EXPECT_EQ(controls.cw_offset_bins, 0.0);
-    restore_live_mode(controls.live_mode);  // the live mode is LSB at 48 kHz now
-    EXPECT_EQ(modes.selected_mode, 0);
-    EXPECT_EQ(controls.cw_offset_bins, 0.0);
-    EXPECT_EQ(signal.tuned_bin, 2048);
-}
-
 }  // namespace
 
 // The latency preference is picked in the card dialog with the rest and taken only by "OK":
 // the stream gets it at the reopen that OK makes, and tolvan.conf keeps it. The dialog
 // shows the preference in force when it opens again.
 TEST_F(SwitchingTest, TheLatencyPreferenceIsTakenByOkAndKept) {
-    char pattern[] = "/tmp/tolvan-panel-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    more_settings more;
-    more.folder = pattern;
-    links.more = &more;
     receive_in(5);
-    show_card_dialog(links);
+    show_card_dialog(pc);
     EXPECT_TRUE(card_radio(id_latency_balanced)->checked());
     pick(id_latency_safest);
     EXPECT_EQ(sound.latency.load(), latency_preference::balanced);  // nothing before OK
@@ -326,14 +259,13 @@ TEST_F(SwitchingTest, TheLatencyPreferenceIsTakenByOkAndKept) {
     EXPECT_EQ(sound.latency.load(), latency_preference::safest);
     EXPECT_EQ(calls_text(), "s o96000 ");
     std::string text;
-    ASSERT_TRUE(read_text_file(std::string(pattern) + "/tolvan.conf", text, 4096));
+    ASSERT_TRUE(read_text_file(folder + "/tolvan.conf", text, 4096));
     EXPECT_NE(text.find("\nlatency = safest\n"), std::string::npos) << text;
-    show_card_dialog(links);
+    show_card_dialog(pc);
     EXPECT_TRUE(card_radio(id_latency_safest)->checked());
     pick(id_latency_lowest);
     press(id_select_card);  // closed without OK: nothing changes
-    show_card_dialog(links);
+    show_card_dialog(pc);
     EXPECT_TRUE(card_radio(id_latency_safest)->checked());
     EXPECT_EQ(sound.latency.load(), latency_preference::safest);
-    std::filesystem::remove_all(pattern);
 }

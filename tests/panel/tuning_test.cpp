@@ -1,13 +1,15 @@
 // Tuning by clicks, wheel and keys through the window-message callback, with the panel
 // built as at start-up and the receiver started.
+#include "receiver/tuning.h"
+
 #include <gtest/gtest.h>
 
 #include "dsp/rebuild_filter.h"
 #include "gui/framework.h"
-#include "panel/apply_mode.h"
 #include "panel/control_events.h"
-#include "panel/retune.h"
+#include "panel/refresh.h"
 #include "panel/window_message_handler.h"
+#include "receiver/switching.h"
 #include "tests/panel/receiver_panel.h"
 
 namespace {
@@ -19,19 +21,14 @@ class Tuning : public ReceiverPanel {
         h.main = main_event_handler;
         h.tuning = tuning_event_handler;
         build(h, 4);
-        links.marker_lines = &marker;
         play.total_blocks = 100;
-        attach();
-        apply_mode(4);
+        apply_mode(rx);
+        refresh(pc);
         enable_receiver_controls(p);
-        // Where the display puts the tuning slider: under the spectrum.
-        p.tuning_dialog.set_location(0, 270);
-        p.tuning_dialog.set_size(1024, 100);
-        p.tuning_slider->set_location(0, 0);
     }
     bool send(const gui::Message& m) {
         bool no_further = false;
-        window_message_handler(nullptr, m, &no_further, nullptr);
+        window_message_handler(nullptr, m, &no_further, &pc);
         return no_further;
     }
     bool left(int x, int y) {
@@ -48,13 +45,14 @@ class Tuning : public ReceiverPanel {
     void switch_to_cw() {
         signal.cw_mode = 1;
         modes.selected_mode = 2;
-        apply_mode(2);
+        apply_mode(rx);
+        refresh(pc);
     }
     // Pointer messages at a window position.
     void mouse(gui::MessageKind kind, int x, int y) { send(gui::make_mouse_message(kind, x, y)); }
     gui::GuiSlider* agc_limit() { return p.main_dialog.get_slider(id_agc_limit_slider); }
 
-    std::vector<marker_line> marker;
+    std::vector<marker_line>& marker = ui.marker;
 };
 
 TEST_F(Tuning, ClicksTuneOnlyInsideTheSpectrum) {
@@ -87,15 +85,15 @@ TEST_F(Tuning, InCwOneColumnIsOneBinAndThePitchOffsetsTheTunedBin) {
     left(1023, 200);
     EXPECT_EQ(position(), 1023);
     selected_entry(modes).slider_pos = 500;
-    controls.cw_offset_bins = 34.13;
-    compute_tuning(links);
+    tuning.cw_offset_bins = 34.13;
+    compute_tuning(rx);
     EXPECT_EQ(signal.tuned_bin, 534);
-    controls.cw_offset_bins = -34.13;
-    compute_tuning(links);
+    tuning.cw_offset_bins = -34.13;
+    compute_tuning(rx);
     EXPECT_EQ(signal.tuned_bin, 466);
     selected_entry(modes).slider_pos = 501;  // odd sums become even
-    controls.cw_offset_bins = 0;
-    compute_tuning(links);
+    tuning.cw_offset_bins = 0;
+    compute_tuning(rx);
     EXPECT_EQ(signal.tuned_bin, 502);
 }
 
@@ -104,15 +102,15 @@ TEST_F(Tuning, NotchStripAndPlaybackBarTakeTheirClicks) {
     EXPECT_TRUE(left(300, 400));
     EXPECT_EQ(signal.notch_position, 300);
     EXPECT_EQ(position(), 400);  // not tuned
-    wave->playing = 1;
+    rx.record.playing = 1;
     left(512, 300);  // on the playback bar, under the tuning slider
     EXPECT_EQ(play.start_marker_on, 1);
     EXPECT_EQ(play.start_block, 50u);
     EXPECT_EQ(position(), 400);
     right(256, 300);  // an end marker before the start is refused
     EXPECT_EQ(play.end_marker_on, 0);
-    EXPECT_EQ(controls.marker_on, 0);  // and it is no level marker either
-    wave->playing = 0;
+    EXPECT_EQ(ui.marker_on, 0);  // and it is no level marker either
+    rx.record.playing = 0;
     left(768, 300);  // not playing: below the spectrum, nothing
     EXPECT_EQ(play.start_block, 50u);
     EXPECT_EQ(position(), 400);
@@ -120,19 +118,19 @@ TEST_F(Tuning, NotchStripAndPlaybackBarTakeTheirClicks) {
 
 TEST_F(Tuning, RightClicksSetAndClearTheLevelMarker) {
     EXPECT_TRUE(right(300, 100));
-    EXPECT_EQ(controls.marker_on, 1);
-    EXPECT_FLOAT_EQ(controls.reference_level_db, -40.0f);
+    EXPECT_EQ(ui.marker_on, 1);
+    EXPECT_FLOAT_EQ(ui.reference_level_db, -40.0f);
     ASSERT_EQ(marker.size(), 2u);
     EXPECT_FLOAT_EQ(marker[0].from.y, 100);
     EXPECT_FLOAT_EQ(marker[1].from.x, 300);
     EXPECT_FLOAT_EQ(marker[1].to.y, 280);
     right(300, 100);
-    EXPECT_EQ(controls.marker_on, 0);
+    EXPECT_EQ(ui.marker_on, 0);
     EXPECT_TRUE(marker.empty());
     right(850, 50);  // on in the readout corner, but no lines and no new reference
-    EXPECT_EQ(controls.marker_on, 1);
+    EXPECT_EQ(ui.marker_on, 1);
     EXPECT_TRUE(marker.empty());
-    EXPECT_FLOAT_EQ(controls.reference_level_db, -40.0f);
+    EXPECT_FLOAT_EQ(ui.reference_level_db, -40.0f);
 }
 
 TEST_F(Tuning, WheelAndKeysMoveTheTuningSlider) {
@@ -157,24 +155,24 @@ TEST_F(Tuning, PassBandColumnsLieOnTheSidebandsSide) {
     // LSB at 96 kHz, position 2048 (column 512): 2700 Hz is 28 columns wide and ends
     // low_cutoff below the tuning.
     left(512, 100);
-    EXPECT_EQ(controls.passband_width_px, 28);
-    EXPECT_EQ(controls.passband_start_px, 512 - 0 - 28);
+    EXPECT_EQ(tuning.passband_width_px, 28);
+    EXPECT_EQ(tuning.passband_start_px, 512 - 0 - 28);
     signal.low_cutoff_hz = 300;
     rebuild_filter(signal, modes);
-    retune();
-    EXPECT_EQ(controls.passband_start_px, 512 - 3 - 28);
+    compute_tuning(rx);
+    EXPECT_EQ(tuning.passband_start_px, 512 - 3 - 28);
     // CW, 500 Hz wide (10 columns) at the pitch, around the position itself.
     switch_to_cw();
     selected_entry(modes).slider_pos = 500;
-    controls.cw_offset_bins = 34.13;  // CWL
-    retune();
-    EXPECT_EQ(controls.passband_width_px, 10);
-    EXPECT_EQ(controls.passband_start_px, 500 - 5);
+    tuning.cw_offset_bins = 34.13;  // CWL
+    compute_tuning(rx);
+    EXPECT_EQ(tuning.passband_width_px, 10);
+    EXPECT_EQ(tuning.passband_start_px, 500 - 5);
     modes.selected_mode = 3;
     selected_entry(modes).slider_pos = 500;
-    controls.cw_offset_bins = -34.13;  // CWU
-    retune();
-    EXPECT_EQ(controls.passband_start_px, 500 + 5);
+    tuning.cw_offset_bins = -34.13;  // CWU
+    compute_tuning(rx);
+    EXPECT_EQ(tuning.passband_start_px, 500 + 5);
 }
 
 TEST_F(Tuning, TheWheelOverAPanelSliderMovesOnlyThatSlider) {
@@ -235,7 +233,7 @@ TEST_F(Tuning, SizingKeepsTheWindowWidth) {
     m.kind = gui::MessageKind::sizing;
     m.sizing_rect = &proposed;
     bool no_further = false;
-    window_message_handler(gui::get_window_handle(), m, &no_further, nullptr);
+    window_message_handler(gui::get_window_handle(), m, &no_further, &pc);
     EXPECT_EQ(proposed.right, 1024);
     EXPECT_EQ(proposed.bottom, 600);
     gui::framework_shutdown();

@@ -1,11 +1,12 @@
 // The scheduling the receiver's time-critical threads get, read back from the kernel by
 // sched_probe: as root, as an ordinary user, and as a desktop user whom rtkit serves (a
 // private system bus with the real rtkit-daemon and polkit, scripts/rtkit-test-server).
+#include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -33,11 +34,19 @@ bool root() {
     return geteuid() == 0;
 }
 
+// The nice level the probe starts with, this process's (a test run under `nice` passes it
+// on); a thread that is not raised keeps it.
+std::string inherited_nice() {
+    errno = 0;
+    return std::to_string(getpriority(PRIO_PROCESS, 0));
+}
+
 }  // namespace
 
 TEST(Scheduling, WithRootsCapabilityTheDspThreadIsRealTimeAtTheHighestPriority) {
     if (!root()) GTEST_SKIP() << "needs root";
-    EXPECT_EQ(run(no_bus + probe), "grant realtime policy fifo priority 99 nice 0 rttime -1");
+    EXPECT_EQ(run(no_bus + probe),
+              "grant realtime policy fifo priority 99 nice " + inherited_nice() + " rttime -1");
     EXPECT_EQ(run(no_bus + probe + " --stream"),
               "grant nice policy other priority 0 nice -11 rttime -1");
 }
@@ -47,9 +56,9 @@ TEST(Scheduling, WithRootsCapabilityTheDspThreadIsRealTimeAtTheHighestPriority) 
 TEST(Scheduling, AnOrdinaryUserWithoutRtkitKeepsTheNormalPriority) {
     if (!root()) GTEST_SKIP() << "needs root to become another user";
     EXPECT_EQ(run(no_bus + probe + " --user nobody"),
-              "grant normal policy other priority 0 nice 0 rttime -1");
+              "grant normal policy other priority 0 nice " + inherited_nice() + " rttime -1");
     EXPECT_EQ(run(no_bus + probe + " --user nobody --stream"),
-              "grant normal policy other priority 0 nice 0 rttime -1");
+              "grant normal policy other priority 0 nice " + inherited_nice() + " rttime -1");
 }
 
 // On a desktop rtkit grants real time up to its MaxRealtimePriority (20), as round-robin,
@@ -61,7 +70,7 @@ TEST(Scheduling, ADesktopUserGetsRealTimeThroughRtkit) {
     const std::string env = run(rtkit_server + " start " + dir + " " + std::to_string(getpid()));
     ASSERT_EQ(env.rfind("DBUS_SYSTEM_BUS_ADDRESS=", 0), 0u) << env;
     EXPECT_EQ(run("env " + env + " " + probe + " --user nobody"),
-              "grant realtime policy rr priority 20 nice 0 rttime 200000");
+              "grant realtime policy rr priority 20 nice " + inherited_nice() + " rttime 200000");
     EXPECT_EQ(run("env " + env + " " + probe + " --user nobody --stream"),
               "grant nice policy other priority 0 nice -11 rttime -1");
     run(rtkit_server + " stop " + dir);

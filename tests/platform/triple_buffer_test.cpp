@@ -54,27 +54,27 @@ TEST(TripleBuffer, ConcurrentReaderNeverSeesATornRecord) {
 
 TEST(BlockQueue, DeliversBackToBackBlocksInOrderAndDropsOnlyWhenFull) {
     block_queue<record, 4> q;
-    EXPECT_FALSE(tb_take(q));
-    EXPECT_EQ(tb_front(q).serial, 0);  // nothing taken yet: the empty block
+    EXPECT_FALSE(queue_take(q));
+    EXPECT_EQ(queue_front(q).serial, 0);  // nothing taken yet: the empty block
     for (int n = 1; n <= 3; ++n) {
-        tb_back(q).serial = n;
-        tb_publish(q);
+        queue_back(q).serial = n;
+        queue_publish(q);
     }
     for (int n = 1; n <= 3; ++n) {
-        ASSERT_TRUE(tb_take(q));
-        EXPECT_EQ(tb_front(q).serial, n);
+        ASSERT_TRUE(queue_take(q));
+        EXPECT_EQ(queue_front(q).serial, n);
     }
-    EXPECT_FALSE(tb_take(q));
-    EXPECT_EQ(tb_front(q).serial, 3);  // still shown
+    EXPECT_FALSE(queue_take(q));
+    EXPECT_EQ(queue_front(q).serial, 3);  // still shown
     // One slot is held by the consumer: three more fit, the fourth is dropped.
     for (int n = 4; n <= 7; ++n) {
-        tb_back(q).serial = n;
-        tb_publish(q);
+        queue_back(q).serial = n;
+        queue_publish(q);
     }
     EXPECT_EQ(q.dropped, 1u);
-    EXPECT_EQ(tb_waiting(q), 3u);
-    tb_skip_waiting(q);
-    EXPECT_EQ(tb_front(q).serial, 6);
+    EXPECT_EQ(queue_waiting(q), 3u);
+    queue_skip_waiting(q);
+    EXPECT_EQ(queue_front(q).serial, 6);
 }
 
 TEST(BlockQueue, ConcurrentConsumerGetsEveryBlockOnceAndWhole) {
@@ -83,16 +83,16 @@ TEST(BlockQueue, ConcurrentConsumerGetsEveryBlockOnceAndWhole) {
     std::thread producer([&] {
         for (int n = 1; n <= blocks; ++n) {
             while (q.head.load() - q.tail.load() >= 4) std::this_thread::yield();
-            record& r = tb_back(q);
+            record& r = queue_back(q);
             r.serial = n;
             for (int& d : r.data) d = n;
-            tb_publish(q);
+            queue_publish(q);
         }
     });
     int expected = 1, torn = 0;
     while (expected <= blocks) {
-        if (!tb_take(q)) continue;
-        const record& r = tb_front(q);
+        if (!queue_take(q)) continue;
+        const record& r = queue_front(q);
         EXPECT_EQ(r.serial, expected);
         for (int d : r.data) torn += d != r.serial;
         expected = r.serial + 1;

@@ -3,6 +3,8 @@
 #include "record/player.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +17,15 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// [ms] of processor time the thread has used so far.
+double thread_cpu_ms(worker_thread& t) {
+    clockid_t clock;
+    if (pthread_getcpuclockid(t.handle.native_handle(), &clock) != 0) return -1.0;
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
 
 class Player : public ::testing::Test {
   protected:
@@ -187,6 +198,13 @@ TEST_F(Player, AFileWithoutDataPlaysSilenceWithoutSpinning) {
     ASSERT_TRUE(open_playback(play, name.c_str()));
     begin_playback(play);
     EXPECT_EQ(take(20), blocks(20, 0.0f));
+    // Its read-ahead full, the player sleeps until a block is taken: over 300 ms it uses
+    // next to no processor time (a loop that spins would use all 300 ms).
+    ASSERT_TRUE(read_ahead_full());
+    const double before_ms = thread_cpu_ms(thread);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LT(thread_cpu_ms(thread) - before_ms, 30.0);
+    EXPECT_EQ(ring_count(handoff->from_player), player_ring_blocks);
 }
 
 TEST_F(Player, ANewPlaybackStartsFreshAndRefusesOtherFiles) {
@@ -194,10 +212,12 @@ TEST_F(Player, ANewPlaybackStartsFreshAndRefusesOtherFiles) {
     ASSERT_TRUE(open_playback(play, name.c_str()));
     begin_playback(play);
     take(2);
+    ASSERT_GT(handoff->heard_block, 0u);
     stop_playback(play);
     ASSERT_TRUE(open_playback(play, name.c_str()));
     begin_playback(play);
-    EXPECT_EQ(take(2), (blocks{1, 2}));  // nothing left over from the first playback
+    EXPECT_EQ(handoff->heard_block, 0u);  // the bar starts at the loop's start, not where it was
+    EXPECT_EQ(take(2), (blocks{1, 2}));   // nothing left over from the first playback
     stop_playback(play);
     const std::string text = (dir / "notes.txt").string();
     std::FILE* f = std::fopen(text.c_str(), "wb");

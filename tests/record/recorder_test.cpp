@@ -209,15 +209,20 @@ TEST_F(Recorder, ASlowSinkNeverHoldsTheStopAndLosesNothing) {
     }
     manual_event stopped;
     uint32_t lost = 99;
+    std::chrono::microseconds took{0};
     std::thread stopper([&] {
+        const auto t0 = steady_clock::now();
         lost = stop_recording(rec);
+        took = std::chrono::duration_cast<std::chrono::microseconds>(steady_clock::now() - t0);
         event_set(stopped);
     });
-    const bool returned = event_wait_for(stopped, 10000);
+    const bool returned = event_wait_for(stopped, 10000);  // a stop that hangs ends the test
     const bool finished_during_stall = recording_finished(rec);
     sink.stalled = false;
     stopper.join();
     ASSERT_TRUE(returned) << "the stop waited for the stalled disk";
+    // At once, not after some bounded wait for the disk: the window must not freeze.
+    EXPECT_LT(took.count(), 100000) << "us";
     EXPECT_FALSE(finished_during_stall) << "the stall had ended before the stop";
     EXPECT_EQ(lost, 0u);
     const recording_outcome o = finish();
@@ -245,12 +250,21 @@ TEST_F(Recorder, OverrunsAreCountedPerRecordingFromZero) {
     const recording_outcome o = finish();
     sink.wait_until_closed();
     EXPECT_EQ(o.blocks_lost, lost);
-    // Every block that was not lost arrived, in order: the newest ones were dropped.
+    // Every block that was not lost arrived, once and in order. Which ones were lost depends
+    // on when the recorder thread first ran: before the ring filled, the newest; after it,
+    // a few in between too (the ring had room again for the next ones once it took some).
     ASSERT_EQ((sink.got.size() - 44) % 16384, 0u);
     const size_t arrived = (sink.got.size() - 44) / 16384;
     EXPECT_EQ(arrived + lost, 200u);
     EXPECT_EQ(o.blocks_written, int32_t(arrived));
-    for (size_t n = 0; n < arrived; ++n) ASSERT_EQ(block_number(sink.got, n), int(n));
+    int previous = -1;
+    for (size_t n = 0; n < arrived; ++n) {
+        const int number = block_number(sink.got, n);
+        ASSERT_GT(number, previous) << n;
+        ASSERT_LT(number, 200) << n;
+        previous = number;
+    }
+    EXPECT_EQ(block_number(sink.got, 0), 0);  // the oldest is never the one dropped
 
     ASSERT_TRUE(start_recording(rec, file("next.wav").c_str(), true));
     EXPECT_EQ(handoff->recorder_overruns, 0u);

@@ -81,40 +81,30 @@ outcome select_mode(receiver& r, mode_choice choice) {
     const bool cw = choice == mode_choice::cwl || choice == mode_choice::cwu;
     if (cw && !high) return refused("CW needs the sample rate of 96 kHz", "");
     if (recording(r) && cw != bool(s.cw_mode)) return refused(rate_change_refused, "rec error");
+    // The entry taken, the two entries whose tuning it carries over, its sideband.
+    struct choice_entry {
+        int32_t m, from_a, from_b, usb;
+    };
+    choice_entry e{};
     switch (choice) {
         case mode_choice::cwl:
-            take_mode(r, mode_cwl, mode_cwu, mode_cwu);
-            r.tuning.cw_offset_bins = cw_offset_of_mode(modes, mode_cwl);
-            modes.mode_table[mode_cwl].usb = 0;
-            s.cw_mode = 1;
-            r.values.show_average = 0;
+            e = {mode_cwl, mode_cwu, mode_cwu, 0};
             break;
         case mode_choice::cwu:
-            take_mode(r, mode_cwu, mode_cwl, mode_cwl);
-            r.tuning.cw_offset_bins = cw_offset_of_mode(modes, mode_cwu);
-            modes.mode_table[mode_cwu].usb = 1;
-            s.cw_mode = 1;
-            r.values.show_average = 0;
+            e = {mode_cwu, mode_cwl, mode_cwl, 1};
             break;
-        case mode_choice::lsb: {
-            const int32_t m = high ? mode_lsb96 : mode_lsb48;
-            take_mode(r, m, mode_usb48, mode_usb96);
-            modes.mode_table[m].usb = 0;
-            r.tuning.cw_offset_bins = 0;
-            s.cw_mode = 0;
-            r.values.show_average = 1;
+        case mode_choice::lsb:
+            e = {high ? mode_lsb96 : mode_lsb48, mode_usb48, mode_usb96, 0};
             break;
-        }
-        case mode_choice::usb: {
-            const int32_t m = high ? mode_usb96 : mode_usb48;
-            take_mode(r, m, mode_lsb48, mode_lsb96);
-            modes.mode_table[m].usb = 1;
-            r.tuning.cw_offset_bins = 0;
-            s.cw_mode = 0;
-            r.values.show_average = 1;
+        case mode_choice::usb:
+            e = {high ? mode_usb96 : mode_usb48, mode_lsb48, mode_lsb96, 1};
             break;
-        }
     }
+    take_mode(r, e.m, e.from_a, e.from_b);
+    modes.mode_table[e.m].usb = e.usb;
+    r.tuning.cw_offset_bins = cw_offset_of_mode(modes, e.m);  // 0 outside CW
+    s.cw_mode = cw ? 1 : 0;
+    r.values.show_average = cw ? 0 : 1;
     rebuild_filter(s, modes);
     compute_tuning(r);
     return done();

@@ -12,6 +12,7 @@
 #include "panel/control_events.h"
 #include "panel/refresh.h"
 #include "record/wave_file.h"
+#include "tests/receiver/settings_lines.h"
 
 namespace {
 
@@ -26,26 +27,6 @@ void busy_for(int ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     volatile double x = 0;
     while (std::chrono::steady_clock::now() < end) x = x + 1.0;
-}
-
-int count_lines(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    int n = 0;
-    while (std::getline(in, line)) {
-        EXPECT_TRUE(!line.empty() && line.back() == '\r') << path << " line " << n;
-        ++n;
-    }
-    return in.eof() ? n : -1;
-}
-
-// The value line of pair n (1..24) of a settings file.
-int value_of_pair(const char* path, int n) {
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    for (int i = 0; i < 2 * n && std::getline(in, line); ++i) {
-    }
-    return std::atoi(line.c_str());
 }
 
 }  // namespace

@@ -267,6 +267,19 @@ counter_snapshot snapshot(const receiver& r) {
             r.signal.input_skipped.load()};
 }
 
+// Between a and b the DSP thread missed and skipped nothing; where the timing is real, every
+// block was played once and in time and the host's own flags agree.
+void expect_nothing_lost(const counter_snapshot& a, const counter_snapshot& b) {
+    EXPECT_EQ(b.missed - a.missed, 0u);
+    EXPECT_EQ(b.skipped - a.skipped, 0u);
+    if (real_time_checks) {
+        EXPECT_EQ(b.repeats - a.repeats, 0u);
+        EXPECT_EQ(b.dropped - a.dropped, 0u);
+        EXPECT_EQ(b.overflows - a.overflows, 0u);
+        EXPECT_EQ(b.underflows - a.underflows, 0u);
+    }
+}
+
 // One server per sample rate: its sinks run at that rate, the I/Q file plays into one of
 // them and the other one's monitor is recorded for the whole suite. PulseAudio by default;
 // PipeWire with its graph forced to take `chunk_ms` at a time when that is set.
@@ -408,15 +421,7 @@ TEST_F(Receive96k, UpperSidebandToneAndRealTimeCadence) {
     // The DSP thread processed every block, also those the server hands over back to back
     // (one block may be in flight at either end of the window).
     EXPECT_NEAR(double(b.processed - a.processed), double(calls), 1.0);
-    EXPECT_EQ(b.missed - a.missed, 0u);
-    EXPECT_EQ(b.skipped - a.skipped, 0u);
-    // Every block was played once and in time; the host's own flags agree.
-    if (real_time_checks) {
-        EXPECT_EQ(b.repeats - a.repeats, 0u);
-        EXPECT_EQ(b.dropped - a.dropped, 0u);
-        EXPECT_EQ(b.overflows - a.overflows, 0u);
-        EXPECT_EQ(b.underflows - a.underflows, 0u);
-    }
+    expect_nothing_lost(a, b);
 }
 
 // A server that takes the output 20 ms at a time (PipeWire with its graph's quantum forced to
@@ -454,14 +459,7 @@ TEST_F(Receive96kIn20msChunks, NothingIsLostOrLateAndTheToneIsClean) {
         (unsigned long long)(b.overflows - a.overflows),
         (unsigned long long)(b.underflows - a.underflows));
     EXPECT_NEAR(double(calls), 20.0 * 96000 / block_size, 0.02 * 20.0 * 96000 / block_size);
-    EXPECT_EQ(b.missed - a.missed, 0u);
-    EXPECT_EQ(b.skipped - a.skipped, 0u);
-    if (real_time_checks) {
-        EXPECT_EQ(b.repeats - a.repeats, 0u);
-        EXPECT_EQ(b.dropped - a.dropped, 0u);
-        EXPECT_EQ(b.overflows - a.overflows, 0u);
-        EXPECT_EQ(b.underflows - a.underflows, 0u);
-    }
+    expect_nothing_lost(a, b);
 }
 
 TEST_F(Receive96k, LowerSidebandTone) {

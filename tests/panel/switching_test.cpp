@@ -45,18 +45,10 @@ class SwitchingTest : public ReceiverPanel {
         combo->select_item(index);
         card_event(id_card_combo);
     }
-    // Receiving in mode m at its own rate, the stream open.
+    // Receiving in mode m at its own rate, the stream open, the panel showing it.
     void receive_in(int32_t m) {
-        const mode_family f = family_of_mode(m);
-        signal.sampling_high = f.sampling_high;
-        signal.cw_mode = f.cw_mode;
-        modes.selected_mode = m;
-        tuning.cw_offset_bins = cw_offset_of_mode(modes, m);
-        sound.stream_open = 1;
-        open_results = {0};
-        apply_mode(rx);
+        core_rig::receive_in(m);
         refresh(pc);
-        calls.clear();
     }
     std::string card_label() { return p.main_dialog.get_static(id_card_name)->text(); }
 };

@@ -77,24 +77,14 @@ TEST_F(Tuning, ClicksTuneOnlyInsideTheSpectrum) {
     EXPECT_TRUE(p.tuning_slider->has_focus());
 }
 
-TEST_F(Tuning, InCwOneColumnIsOneBinAndThePitchOffsetsTheTunedBin) {
+// The pitch offset and the even bins are the core's tests (tests/receiver).
+TEST_F(Tuning, InCwOneColumnIsOneBin) {
     switch_to_cw();
     EXPECT_EQ(p.tuning_slider->max(), 1023);
     left(200, 200);
     EXPECT_EQ(position(), 200);
     left(1023, 200);
     EXPECT_EQ(position(), 1023);
-    selected_entry(modes).slider_pos = 500;
-    tuning.cw_offset_bins = 34.13;
-    compute_tuning(rx);
-    EXPECT_EQ(signal.tuned_bin, 534);
-    tuning.cw_offset_bins = -34.13;
-    compute_tuning(rx);
-    EXPECT_EQ(signal.tuned_bin, 466);
-    selected_entry(modes).slider_pos = 501;  // odd sums become even
-    tuning.cw_offset_bins = 0;
-    compute_tuning(rx);
-    EXPECT_EQ(signal.tuned_bin, 502);
 }
 
 TEST_F(Tuning, NotchStripAndPlaybackBarTakeTheirClicks) {

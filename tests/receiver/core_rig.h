@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "receiver/receiver.h"
+#include "receiver/switching.h"
+#include "receiver/tuning.h"
 
 // One stream operation as the core asked for it.
 struct stream_call {
@@ -57,6 +59,21 @@ struct core_rig {
         EXPECT_EQ(signal.sampling_high, f.sampling_high) << where;
         EXPECT_EQ(signal.cw_mode, f.cw_mode) << where;
         EXPECT_EQ(signal.sample_rate, f.sampling_high ? 96000 : 48000) << where;
+    }
+    // The receiver switched to mode m at its own rate; with `open`, the stream is open and
+    // the stop and open of the switch are not logged.
+    void receive_in(int32_t m, bool open = true) {
+        const mode_family f = family_of_mode(m);
+        signal.sampling_high = f.sampling_high;
+        signal.cw_mode = f.cw_mode;
+        modes.selected_mode = m;
+        tuning.cw_offset_bins = cw_offset_of_mode(modes, m);
+        if (open) {
+            sound.stream_open = 1;
+            open_results = {0};
+        }
+        apply_mode(rx);
+        if (open) calls.clear();
     }
     std::string calls_text() const {
         std::string t;

@@ -16,28 +16,9 @@
 #include "receiver/switching.h"
 #include "record/wave_file.h"
 #include "tests/receiver/core_rig.h"
+#include "tests/receiver/settings_lines.h"
 
 namespace {
-
-int count_lines(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    int n = 0;
-    while (std::getline(in, line)) {
-        EXPECT_TRUE(!line.empty() && line.back() == '\r') << path << " line " << n;
-        ++n;
-    }
-    return in.eof() ? n : -1;
-}
-
-// The value line of pair n (1..24) of a settings file.
-int value_of_pair(const std::string& path, int n) {
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    for (int i = 0; i < 2 * n && std::getline(in, line); ++i) {
-    }
-    return std::atoi(line.c_str());
-}
 
 class LifeCycle : public ::testing::Test, public core_rig {
   protected:

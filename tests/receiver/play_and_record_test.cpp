@@ -56,18 +56,6 @@ class Playback : public ::testing::Test, public core_rig {
         stop_worker_threads(rx);
         fs::current_path(before);
     }
-    // Receiving in mode m at its own rate, the stream open.
-    void receive_in(int32_t m) {
-        const mode_family f = family_of_mode(m);
-        signal.sampling_high = f.sampling_high;
-        signal.cw_mode = f.cw_mode;
-        modes.selected_mode = m;
-        tuning.cw_offset_bins = cw_offset_of_mode(modes, m);
-        sound.stream_open = 1;
-        open_results = {0};
-        apply_mode(rx);
-        calls.clear();
-    }
     void write_recording(bool high, int blocks) {
         auto f = create_wave_file("temp.wav", high);
         ASSERT_TRUE(f.has_value());

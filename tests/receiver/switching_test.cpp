@@ -25,18 +25,6 @@ class Switching : public ::testing::Test, public core_rig {
         apply_mode(rx);  // start-up's mode application: no stream
         calls.clear();
     }
-    // Receiving in mode m at its own rate, the stream open.
-    void receive_in(int32_t m) {
-        const mode_family f = family_of_mode(m);
-        signal.sampling_high = f.sampling_high;
-        signal.cw_mode = f.cw_mode;
-        modes.selected_mode = m;
-        tuning.cw_offset_bins = cw_offset_of_mode(modes, m);
-        sound.stream_open = 1;
-        open_results = {0};
-        apply_mode(rx);
-        calls.clear();
-    }
     // A recording runs (the request is on; the recorder itself is the panel tests' part).
     void record() { rx.core.record_button_on = 1; }
     const mode_entry& entry(int m) { return modes.mode_table[m]; }

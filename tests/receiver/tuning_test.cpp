@@ -20,14 +20,7 @@ class Tuning : public ::testing::Test, public core_rig {
         signal.sampling_high = 1;
         apply_mode(rx);
     }
-    void switch_to(int32_t m) {
-        const mode_family f = family_of_mode(m);
-        signal.sampling_high = f.sampling_high;
-        signal.cw_mode = f.cw_mode;
-        modes.selected_mode = m;
-        tuning.cw_offset_bins = cw_offset_of_mode(modes, m);
-        apply_mode(rx);
-    }
+    void switch_to(int32_t m) { receive_in(m, false); }
     int32_t position() { return selected_entry(modes).slider_pos; }
 };
 

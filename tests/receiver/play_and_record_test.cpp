@@ -152,10 +152,16 @@ TEST_F(Playback, PlayAndRecWaitASecondForAStalledFinishThenSaySo) {
 TEST_F(Playback, AFinishThatFailsIsToldAtQuit) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     receive_in(mode_lsb96);
+    // The child runs this test afresh in a folder of its own, which it removes itself.
+    const auto leave = [this](int code) {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        std::_Exit(code);
+    };
     EXPECT_EXIT(
         {
-            if (!fail_every_flush()) std::_Exit(2);
-            if (!begin_recording(rx).ok()) std::_Exit(3);
+            if (!fail_every_flush()) leave(2);
+            if (!begin_recording(rx).ok()) leave(3);
             std::vector<float> card(2 * block_size, 0.5f);
             for (int n = 0; n < 3; ++n) {  // less than a second: no flush before the end
                 hand_to_recorder(rx.record, card.data());
@@ -165,7 +171,7 @@ TEST_F(Playback, AFinishThatFailsIsToldAtQuit) {
                 for (const message& m : o.messages)
                     std::fprintf(stderr, "told: %s/%s\n", m.text.c_str(), m.caption.c_str());
             });
-            std::_Exit(recording(rx) ? 4 : 0);
+            leave(recording(rx) ? 4 : 0);
         },
         ::testing::ExitedWithCode(0),
         "told: the recording could not be written completely/file error");

@@ -5,14 +5,6 @@
 #include "receiver/switching.h"
 #include "receiver/tuning.h"
 
-namespace {
-
-bool is_cw(int32_t m) {
-    return m == mode_cwl || m == mode_cwu;
-}
-
-}  // namespace
-
 void enter_playback_mode(receiver& r, int32_t m, int32_t rate) {
     receive_mode_state& modes = r.record;
     signal_state& s = r.record;
@@ -29,8 +21,8 @@ void enter_playback_mode(receiver& r, int32_t m, int32_t rate) {
         t.live_slider_pos = modes.mode_table[m].slider_pos;
         if (rate == 96000) s.sampling_high = 1;
         t.live_mode = m;
-        s.cw_mode = is_cw(m) ? 1 : 0;
-        if (is_cw(m)) m = mode_cwl;
+        s.cw_mode = family_of_mode(m).cw_mode;
+        if (s.cw_mode) m = mode_cwl;
         // A 96 kHz file from a 48 kHz mode plays in that sideband's 96 kHz entry.
         if (s.sampling_high && m < mode_cwl) m += mode_lsb96;
         // A CW file plays as CWL: with CWL's pitch, not the live mode's.

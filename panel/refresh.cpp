@@ -59,7 +59,6 @@ void show_notch(GuiDialog& d, uint8_t& shown, bool on) {
     if (shown == on) return;
     shown = on;
     if (GuiCheckBox* box = d.get_check_box(id_notch_check)) {
-        box->set_checked(on, false);
         box->set_text(on ? "Notch On" : "Notch Off");
         box->element(0).font_colour.set(state_normal, on ? yellow : white);
         box->element(0).font_colour.set(state_mouse_over, on ? yellow : white);

@@ -22,6 +22,7 @@
 #include "platform/message_box.h"
 #include "receiver/recording.h"
 #include "receiver/sound_hiccups.h"
+#include "station/station.h"
 
 namespace {
 
@@ -31,6 +32,12 @@ panel dialogs;
 panel_state ui;
 panel_context panel_links{&dialogs, &ui, &the_receiver, &dialog_resources};
 display_context display_links{&the_receiver, &ui, &dialog_resources};
+station the_station;  // the rig-control server
+
+// [dB relative to S9] the S-meter's last reading, for programs that ask for the strength.
+double strength_db(void*) {
+    return screen().meter.reading_dbuemf - s9_dbuemf;
+}
 
 std::atomic<bool> quit_posted{false};
 std::atomic<int> quit_code{0};
@@ -50,6 +57,8 @@ void frame_move(gui::Device* device, double time_s, float elapsed_s, void*) {
     report_latencies_if_asked(the_receiver.record, the_receiver.audio.counters);
     tell(poll_recording(the_receiver));
     refresh_status(panel_links);
+    const rig_answer_context rig{strength_db, nullptr, false};
+    if (serve_station(the_station, the_receiver, rig)) refresh(panel_links);
     frame_update(device, time_s, elapsed_s, &display_links);
     show_readouts(dialogs, screen().readouts);
 }
@@ -145,7 +154,9 @@ int run_receiver_window(int argc, char** argv) {
     if (!stored_card_exists(the_receiver)) no_device();
     show_card_name(panel_links);
     the_receiver.core.phase = receiver_phase::idle;
+    start_station(the_station, the_receiver);
     const int code = quit_posted ? int(quit_code) : gui::main_loop();
+    stop_station(the_station);
     if (the_receiver.core.phase != receiver_phase::shut_down) end_without_saving(the_receiver);
     return code;
 }

@@ -36,6 +36,7 @@ struct s_meter_state {
     int history_index = 0;
     int average_count = s_meter_average_count;
     double signal_reading = 0;  // [dBuEMF], or [dBm] after the text step in dBm mode
+    double reading_dbuemf = 0;  // [dBuEMF] the last reading, whatever the text shows
     float needle_x = 903.0f;    // [px]
     gui::PointF needle_vertices[2] = {};
     double diff_value = 0;  // [dB] reading minus the marker's reference level

@@ -10,7 +10,6 @@ using namespace gui;
 
 namespace {
 
-constexpr double s9_dbuemf = 40.0;
 constexpr float needle_left_x = 894.0f;    // [px] S1, the left end of the scale
 constexpr float needle_limit_x = 1008.0f;  // [px] beyond this the needle rests at 1009
 constexpr float needle_rest_x = 1009.0f;
@@ -75,6 +74,7 @@ void update_s_meter(display_context& d, display_state& v) {
     s_meter_state& m = v.meter;
     m.signal_reading =
         s_meter_reading(m, m.passband_peak_db, values.show_average, values.dBm_adjust_value);
+    m.reading_dbuemf = m.signal_reading;
     m.needle_x = needle_position(m.signal_reading);
     m.needle_vertices[0] = PointF{m.needle_x, float(needle_top_y)};
     m.needle_vertices[1] = PointF{m.needle_x, float(needle_bottom_y)};

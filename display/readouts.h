@@ -10,6 +10,7 @@
 
 constexpr double s_meter_offset_db = 22.6;  // [dB] pass-band peak to dBuEMF
 constexpr double dbuemf_to_dbm = 113.0;     // [dB]
+constexpr double s9_dbuemf = 40.0;          // [dBuEMF] the S-meter's S9
 
 // One S-meter reading [dBuEMF] from the pass-band peak: averaged over the ring when
 // `average`, with the calibration added; the ring index counts down every time.

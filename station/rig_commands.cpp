@@ -70,8 +70,12 @@ rig_reply set_mode(receiver& r, const rig_request& q) {
     if (m != current_rig_mode(r)) {
         static constexpr mode_choice choices[] = {mode_choice::cwu, mode_choice::cwl,
                                                   mode_choice::usb, mode_choice::lsb};
+        // A rig keeps its frequency when its mode changes; each of the receiver's modes
+        // keeps a tuning of its own, so the new one is tuned where the old one was.
+        const double hz = tuned_frequency(r);
         const outcome o = select_mode(r, choices[int(m)]);
         if (!o.ok()) return code(code_of(o));
+        tune_to_frequency(r, hz);
     }
     // 0 keeps the width, and so does Hamlib's "no change" (-1).
     if (passband > 0) return code(code_of(set_bandwidth(r, nearest_bandwidth(passband))));

@@ -18,6 +18,7 @@
 #include "panel/readouts.h"
 #include "panel/refresh.h"
 #include "panel/render_dialogs.h"
+#include "panel/rig_dialog.h"
 #include "panel/window_message_handler.h"
 #include "platform/message_box.h"
 #include "receiver/recording.h"
@@ -30,9 +31,9 @@ receiver the_receiver;  // the receiver record (data_origin) and all the receive
 gui::GuiResourceManager dialog_resources;
 panel dialogs;
 panel_state ui;
-panel_context panel_links{&dialogs, &ui, &the_receiver, &dialog_resources};
+station the_station;  // the rig-control server and the rig link
+panel_context panel_links{&dialogs, &ui, &the_receiver, &dialog_resources, &the_station};
 display_context display_links{&the_receiver, &ui, &dialog_resources};
-station the_station;  // the rig-control server
 
 // [dB relative to S9] the S-meter's last reading, for programs that ask for the strength.
 double strength_db(void*) {
@@ -57,8 +58,8 @@ void frame_move(gui::Device* device, double time_s, float elapsed_s, void*) {
     report_latencies_if_asked(the_receiver.record, the_receiver.audio.counters);
     tell(poll_recording(the_receiver));
     refresh_status(panel_links);
-    const rig_answer_context rig{strength_db, nullptr, false};
-    if (serve_station(the_station, the_receiver, rig)) refresh(panel_links);
+    if (serve_station(the_station, the_receiver, strength_db, nullptr)) refresh(panel_links);
+    refresh_rig_status(panel_links);
     frame_update(device, time_s, elapsed_s, &display_links);
     show_readouts(dialogs, screen().readouts);
 }
@@ -135,6 +136,7 @@ void start_receiver_core(const startup_options& options) {
     handlers.adjust = adjust_event_handler;
     handlers.card = card_event_handler;
     handlers.tuning = tuning_event_handler;
+    handlers.rig = rig_event_handler;
     handlers.context = &panel_links;
     create_controls(dialogs, dialog_resources, handlers, true, false);
     start_up(r, options);

@@ -104,3 +104,30 @@ constexpr int font_black_42 = 6;
 // Fill colours of the toggle buttons: idle and active.
 constexpr unsigned fill_idle = 0xFF79E0C8;
 constexpr unsigned fill_active = 0xFFF8B6A5;
+
+// The rig-control dialog (F2) and the rig line of main_dialog, beyond the layout.
+constexpr int id_rig_status = 120;  // main_dialog: the rig link's state while it is on
+constexpr int id_rig_title = 121;
+constexpr int id_rig_server_check = 122;
+constexpr int id_rig_port_label = 123;
+constexpr int id_rig_port_edit = 124;
+constexpr int id_rig_server_status = 125;
+constexpr int id_rig_role_label = 126;
+constexpr int id_rig_role_off = 127;  // the three roles in their order
+constexpr int id_rig_role_follow = 128;
+constexpr int id_rig_role_tune = 129;
+constexpr int id_rig_model_label = 130;
+constexpr int id_rig_model_edit = 131;
+constexpr int id_rig_model_name = 132;
+constexpr int id_rig_device_label = 133;
+constexpr int id_rig_device_edit = 134;
+constexpr int id_rig_speed_label = 135;
+constexpr int id_rig_speed_edit = 136;
+constexpr int id_rig_offset_label = 137;
+constexpr int id_rig_offset_edit = 138;
+constexpr int id_rig_flip_check = 139;
+constexpr int id_rig_link_status = 140;
+constexpr int id_rig_apply = 141;
+constexpr int id_rig_to_tuning = 142;
+constexpr int id_rig_close = 143;
+constexpr unsigned group_rig_role = 6;  // rig_dialog

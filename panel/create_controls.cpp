@@ -3,6 +3,7 @@
 
 #include "panel/layout.h"
 #include "panel/panel.h"
+#include "panel/rig_dialog.h"
 
 using namespace gui;
 
@@ -188,13 +189,14 @@ void build_agc_and_notch(GuiDialog& d) {
 
 void create_controls(panel& p, GuiResourceManager& resources, const panel_handlers& h,
                      bool sampling_high, bool cw_mode) {
-    for (GuiDialog* d :
-         {&p.main_dialog, &p.iq_dialog, &p.adjust_dialog, &p.card_dialog, &p.tuning_dialog})
+    for (GuiDialog* d : {&p.main_dialog, &p.iq_dialog, &p.adjust_dialog, &p.card_dialog,
+                         &p.tuning_dialog, &p.rig_dialog})
         d->init(&resources, true);
     p.card_dialog.set_callback(h.card, h.context);
     p.iq_dialog.set_callback(h.main, h.context);
     p.main_dialog.set_callback(h.main, h.context);
     p.adjust_dialog.set_callback(h.adjust, h.context);
+    p.rig_dialog.set_callback(h.rig, h.context);
 
     build_iq_dialog(p.iq_dialog);
     build_adjust_dialog(p.adjust_dialog);
@@ -204,6 +206,8 @@ void create_controls(panel& p, GuiResourceManager& resources, const panel_handle
     build_mode_controls(p);
     build_card_dialog(p.card_dialog);
     build_agc_and_notch(p.main_dialog);
+    build_rig_dialog(p.rig_dialog);
+    build_rig_line(p.main_dialog);
 
     if (GuiStatic* s = p.main_dialog.get_static(id_card_name)) {
         s->set_text_colour(0xFFFFFFFF);

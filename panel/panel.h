@@ -1,5 +1,5 @@
 #pragma once
-// The five dialogs of the control panel and their construction.
+// The dialogs of the control panel and their construction.
 #include <cstdint>
 
 #include "gui/toolkit.h"
@@ -13,6 +13,7 @@ struct panel {
     gui::GuiDialog adjust_dialog;
     gui::GuiDialog card_dialog;
     gui::GuiDialog tuning_dialog;
+    gui::GuiDialog rig_dialog;                // F2: rig control
     gui::GuiSlider* tuning_slider = nullptr;  // control 3 of tuning_dialog
 
     // Item data of the window combo box and of the first ten sound-card entries: entry i
@@ -26,6 +27,7 @@ struct panel_handlers {
     gui::GuiEventCallback adjust = nullptr;  // adjust_dialog (calibration values)
     gui::GuiEventCallback card = nullptr;    // card_dialog
     gui::GuiEventCallback tuning = nullptr;  // tuning_dialog
+    gui::GuiEventCallback rig = nullptr;     // rig_dialog
     void* context = nullptr;
 };
 

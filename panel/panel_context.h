@@ -7,11 +7,14 @@
 #include "panel/panel_state.h"
 #include "receiver/receiver.h"
 
+struct station;
+
 struct panel_context {
     panel* dialogs = nullptr;
     panel_state* ui = nullptr;
     receiver* rx = nullptr;
     gui::GuiResourceManager* resources = nullptr;
+    station* st = nullptr;  // the rig-control server and rig link; none in some tests
 };
 
 // The context a handler was registered with.

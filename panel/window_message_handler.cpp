@@ -2,6 +2,7 @@
 
 #include "panel/layout.h"
 #include "panel/refresh.h"
+#include "panel/rig_dialog.h"
 #include "receiver/parameters.h"
 #include "receiver/playback.h"
 #include "receiver/tuning.h"
@@ -11,7 +12,8 @@ using namespace gui;
 namespace {
 
 constexpr Colour marker_colour = 0xFFFFFF00;
-constexpr int marker_db_at_top = 10;  // [dB] level at y = 0; 2 px per dB
+constexpr int marker_db_at_top = 10;        // [dB] level at y = 0; 2 px per dB
+constexpr int rig_dialog_key = vk::f1 + 1;  // F2
 
 bool in_playback_strip(const panel_context& c, int y) {
     return is_playing(c.rx->core.play) && y >= playback_strip_top && y <= playback_strip_bottom;
@@ -83,8 +85,13 @@ long window_message_handler(Window* window, const Message& message, bool* no_fur
     *no_further = taken;
     // A main_dialog control that took a click still lets the window rules below see it. A
     // wheel turn it took goes no further: the focused tuning slider would take it as well.
-    GuiDialog* chain[] = {&p.iq_dialog, &p.card_dialog, &p.main_dialog, &p.tuning_dialog,
-                          &p.adjust_dialog};
+    if (message.kind == MessageKind::key_down && message.key == rig_dialog_key && !message.repeat) {
+        toggle_rig_dialog(c);
+        *no_further = true;
+        return 0;
+    }
+    GuiDialog* chain[] = {&p.rig_dialog,  &p.iq_dialog,     &p.card_dialog,
+                          &p.main_dialog, &p.tuning_dialog, &p.adjust_dialog};
     for (GuiDialog* d : chain) {
         *no_further = d->msg_proc(window, message);
         if (*no_further && (d != &p.main_dialog || message.kind == MessageKind::mouse_wheel))

@@ -66,6 +66,10 @@ struct server_loop {
             }
             const int on = 1;
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            // Answers are short: the kernel need not hold megabytes for a client that
+            // does not read them.
+            const int buffer = int(max_unsent_answer);
+            setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
             clients.push_back({fd, next_serial++, {}, {}, 0, false, false});
         }
     }

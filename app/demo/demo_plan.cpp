@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int32_t cwl_mode = 2;  // mode-table index of CWL at 96 kHz
-constexpr double s9_dbuemf = 40.0;
 constexpr double db_per_s_unit = 6.0;
 
 // CW stations sit in the CW view (bins 0..1023, 48 to 24 kHz below the oscillator), on

@@ -175,11 +175,13 @@ TEST_F(RigServer, AFloodFromAClientThatNeverReadsIsCutOffAndTheOthersGoOn) {
     for (int k = 0; k < 4096; ++k) lines += "\\dump_state\n";
     // The server takes the lines as it answers them; the answers pile up unread until the
     // server lets the client go, and the sending then fails.
-    timeval t{10, 0};
+    timeval t{1, 0};
     setsockopt(flood.fd, SOL_SOCKET, SO_SNDTIMEO, &t, sizeof t);
     bool cut_off = false;
-    for (int round = 0; round < 50 && !cut_off; ++round)
-        cut_off = send(flood.fd, lines.data(), lines.size(), MSG_NOSIGNAL) < 0;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!cut_off && std::chrono::steady_clock::now() < deadline)
+        cut_off = send(flood.fd, lines.data(), lines.size(), MSG_NOSIGNAL) < 0 &&
+                  errno != EAGAIN && errno != EWOULDBLOCK;
     EXPECT_TRUE(cut_off);
     other.send_text("v\n");
     EXPECT_EQ(other.read_lines(1), "VFOA\n");

@@ -106,4 +106,50 @@ code=$?
 grep -q "the rig-control server cannot listen on 127.0.0.1:$port: Address already in use" \
     "$tmp/second.log" || fail "port in use not said: $(grep -v ALSA "$tmp/second.log" | tail -3)"
 [[ "$(rig v)" == VFOA ]] || fail "the first server stopped"
+# 6. The rig link, set up in the F2 dialog: Hamlib's dummy rig behind rigctld, reached as
+# NET rigctl; the local oscillator follows it, also after the rig went away and came back.
+rig_port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
+rigd_pid=""
+start_rigd() { rigctld -m 1 -T 127.0.0.1 -t "$rig_port" >/dev/null 2>&1 & rigd_pid=$!; sleep 0.5; }
+trap 'kill $feeder $rigd_pid 2>/dev/null; x_session_cleanup' EXIT
+start_rigd
+the_rig() { timeout 20 rigctl -m 2 -r "127.0.0.1:$rig_port" "$@" 2>&1; }
+the_rig F 14000000 >/dev/null
+xdotool key --window "$wid" F2
+sleep 0.5
+xdotool mousemove --window "$wid" 420 182 click 1
+xdotool key --window "$wid" End BackSpace BackSpace BackSpace
+xdotool type --window "$wid" 2
+xdotool mousemove --window "$wid" 450 212 click 1
+xdotool key --window "$wid" End
+xdotool type --window "$wid" "127.0.0.1:$rig_port"
+xdotool mousemove --window "$wid" 437 153 click 1  # follow
+xdotool mousemove --window "$wid" 355 292 click 1  # Apply
+grep -q '^rig_link = follow$' tolvan.conf || fail "the link's role not kept: $(cat tolvan.conf)"
+grep -q "^rig_device = 127.0.0.1:$rig_port\$" tolvan.conf || fail "device not kept: $(cat tolvan.conf)"
+sleep 0.5
+import -window "$wid" "$artifacts/rig_dialog.png" 2>/dev/null
+# The tuning stays where it is in the slice: the frequency read moves as the rig does.
+follows() {  # follows HZ: the receiver's frequency moves by HZ minus the last within 3 s
+    local want="$1" got
+    for _ in $(seq 30); do
+        got="$(rig f)"
+        ((got - last > want - 30 && got - last < want + 30)) && { last="$got"; return 0; }
+        sleep 0.1
+    done
+    fail "the receiver did not follow the rig by $want Hz: $last -> $got"
+}
+for _ in $(seq 30); do (($(rig f) > 13000000)) && break; sleep 0.1; done
+last="$(rig f)"
+((last > 13900000 && last < 14100000)) || fail "not on the rig's 14 MHz: $last"
+the_rig F 14010000 >/dev/null
+follows 10000
+kill "$rigd_pid"
+wait "$rigd_pid" 2>/dev/null
+sleep 1.5
+start_rigd
+the_rig F 14030000 >/dev/null
+sleep 3  # the link tries again every 2 s
+follows 20000
+xdotool key --window "$wid" F2  # closed again
 echo "rig control window test passed"

@@ -106,7 +106,7 @@ constexpr unsigned fill_idle = 0xFF79E0C8;
 constexpr unsigned fill_active = 0xFFF8B6A5;
 
 // The rig-control dialog (F2) and the rig line of main_dialog, beyond the layout.
-constexpr int id_rig_status = 120;  // main_dialog: the rig link's state while it is on
+constexpr int id_rig_status = 120;  // rig_line_dialog: the rig link's state while it is on
 constexpr int id_rig_title = 121;
 constexpr int id_rig_server_check = 122;
 constexpr int id_rig_port_label = 123;

@@ -190,7 +190,7 @@ void build_agc_and_notch(GuiDialog& d) {
 void create_controls(panel& p, GuiResourceManager& resources, const panel_handlers& h,
                      bool sampling_high, bool cw_mode) {
     for (GuiDialog* d : {&p.main_dialog, &p.iq_dialog, &p.adjust_dialog, &p.card_dialog,
-                         &p.tuning_dialog, &p.rig_dialog})
+                         &p.tuning_dialog, &p.rig_dialog, &p.rig_line_dialog})
         d->init(&resources, true);
     p.card_dialog.set_callback(h.card, h.context);
     p.iq_dialog.set_callback(h.main, h.context);
@@ -207,7 +207,7 @@ void create_controls(panel& p, GuiResourceManager& resources, const panel_handle
     build_card_dialog(p.card_dialog);
     build_agc_and_notch(p.main_dialog);
     build_rig_dialog(p.rig_dialog);
-    build_rig_line(p.main_dialog);
+    build_rig_line(p.rig_line_dialog);
 
     if (GuiStatic* s = p.main_dialog.get_static(id_card_name)) {
         s->set_text_colour(0xFFFFFFFF);

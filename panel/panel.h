@@ -14,6 +14,7 @@ struct panel {
     gui::GuiDialog card_dialog;
     gui::GuiDialog tuning_dialog;
     gui::GuiDialog rig_dialog;                // F2: rig control
+    gui::GuiDialog rig_line_dialog;           // the rig link's state, while it is on
     gui::GuiSlider* tuning_slider = nullptr;  // control 3 of tuning_dialog
 
     // Item data of the window combo box and of the first ten sound-card entries: entry i

@@ -137,13 +137,14 @@ void build_rig_dialog(GuiDialog& d) {
     d.set_visible(false);
 }
 
-void build_rig_line(GuiDialog& main_dialog) {
+void build_rig_line(GuiDialog& d) {
+    d.set_location(715, 460);
+    d.set_size(160, 18);
+    d.set_background_colours(0);
     GuiStatic* s = nullptr;
-    main_dialog.add_static(id_rig_status, "", 715, 463, 160, 14, false, &s);
-    if (s) {
-        s->set_text_colour(status_colour);
-        s->set_visible(false);
-    }
+    d.add_static(id_rig_status, "", 0, 3, 160, 14, false, &s);
+    if (s) s->set_text_colour(status_colour);
+    d.set_visible(false);
 }
 
 void toggle_rig_dialog(panel_context& c) {
@@ -185,10 +186,9 @@ void refresh_rig_status(panel_context& c) {
         line = std::string("rig: ") + link_state_name(st.link.state.load());
     else if (!st.server_problem.empty())
         line = "rig control: no server (F2)";
-    if (GuiStatic* s = c.dialogs->main_dialog.get_static(id_rig_status)) {
-        if (s->text() != line) s->set_text(line);
-        s->set_visible(!line.empty());
-    }
+    GuiDialog& shown = c.dialogs->rig_line_dialog;
+    if (GuiStatic* s = shown.get_static(id_rig_status); s && s->text() != line) s->set_text(line);
+    if (shown.is_visible() != !line.empty()) shown.set_visible(!line.empty());
     GuiDialog& d = c.dialogs->rig_dialog;
     if (!d.is_visible()) return;
     set_text(d, id_rig_server_status, server_status(st));

@@ -15,7 +15,15 @@ source "$(dirname "$0")/../app/x_session.sh"
 command -v rigctl >/dev/null || fail "rigctl missing (libhamlib-utils)"
 start_x_session 1280x1024x24
 
-port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
+free_port() {  # a TCP port nothing listens on
+    local p
+    while :; do
+        p=$((20000 + RANDOM % 40000))
+        ss -ltn | grep -q ":$p " || { echo "$p"; return; }
+    done
+}
+
+port="$(free_port)"
 run="$tmp/run"
 mkdir -p "$run"
 cd "$run"
@@ -108,7 +116,7 @@ grep -q "the rig-control server cannot listen on 127.0.0.1:$port: Address alread
 [[ "$(rig v)" == VFOA ]] || fail "the first server stopped"
 # 6. The rig link, set up in the F2 dialog: Hamlib's dummy rig behind rigctld, reached as
 # NET rigctl; the local oscillator follows it, also after the rig went away and came back.
-rig_port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
+rig_port="$(free_port)"
 rigd_pid=""
 start_rigd() { rigctld -m 1 -T 127.0.0.1 -t "$rig_port" >/dev/null 2>&1 & rigd_pid=$!; sleep 0.5; }
 trap 'kill $feeder $rigd_pid 2>/dev/null; x_session_cleanup' EXIT

@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
             block[2 * k] = float(amplitude * std::cos(phase));
             block[2 * k + 1] = float(amplitude * std::sin(phase));
         }
-        if (std::fwrite(block.data(), sizeof(float), block.size(), stdout) != block.size()) return 1;
+        if (std::fwrite(block.data(), sizeof(float), block.size(), stdout) != block.size())
+            return 1;
     }
     return 0;
 }

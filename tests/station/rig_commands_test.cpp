@@ -18,10 +18,7 @@ struct RigCommands : ::testing::Test {
     rig_answer_context context{[](void* self) { return *static_cast<double*>(self); }, &strength,
                                false};
 
-    RigCommands() {
-        for (int m = 0; m < mode_count; ++m)
-            assign_mode(rig.modes.mode_table[m], mode_table_defaults[m]);
-    }
+    RigCommands() { reset_mode_table(rig.modes); }
 
     std::string ask(const char* line) {
         const rig_request q = parse_rig_line(line);

@@ -31,9 +31,7 @@ class RigLink : public ::testing::Test, public core_rig {
   protected:
     void SetUp() override {
         reset_mode_table(modes);
-        modes.selected_mode = mode_lsb96;
-        signal.sampling_high = 1;
-        apply_mode(rx);
+        receive_in(mode_lsb96, false);
         st.role = link_role::follow;
         st.rig_model = netrigctl_model;
         st.rig_device = server.device();

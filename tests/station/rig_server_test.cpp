@@ -102,8 +102,7 @@ struct RigServer : ::testing::Test {
     std::thread frames;  // stands for the GUI thread's frame loop
 
     void SetUp() override {
-        for (int m = 0; m < mode_count; ++m)
-            assign_mode(rig.modes.mode_table[m], mode_table_defaults[m]);
+        reset_mode_table(rig.modes);
         rig.receive_in(mode_usb96);
         std::string error;
         ASSERT_TRUE(start_rig_server(server, "127.0.0.1", port, error)) << error;
@@ -180,8 +179,8 @@ TEST_F(RigServer, AFloodFromAClientThatNeverReadsIsCutOffAndTheOthersGoOn) {
     bool cut_off = false;
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (!cut_off && std::chrono::steady_clock::now() < deadline)
-        cut_off = send(flood.fd, lines.data(), lines.size(), MSG_NOSIGNAL) < 0 &&
-                  errno != EAGAIN && errno != EWOULDBLOCK;
+        cut_off = send(flood.fd, lines.data(), lines.size(), MSG_NOSIGNAL) < 0 && errno != EAGAIN &&
+                  errno != EWOULDBLOCK;
     EXPECT_TRUE(cut_off);
     other.send_text("v\n");
     EXPECT_EQ(other.read_lines(1), "VFOA\n");

@@ -82,11 +82,10 @@ rig_reply set_mode(receiver& r, const rig_request& q) {
     return code(rig_ok);
 }
 
-rig_reply get_level(const rig_request& q, const rig_answer_context& c) {
+rig_reply get_level(const rig_request& q, double strength_db) {
     if (q.args[0] == "?") return values({{nullptr, "STRENGTH"}});
     if (q.args[0] != "STRENGTH") return code(rig_enavail);
-    const double db = c.strength_db ? c.strength_db(c.context) : 0.0;
-    return values({{nullptr, std::to_string(std::lround(db))}});
+    return values({{nullptr, std::to_string(std::lround(strength_db))}});
 }
 
 bool is_vfo_a(const std::string& v) {
@@ -109,21 +108,33 @@ rig_mode current_rig_mode(const receiver& r) {
     }
 }
 
+rig_state current_rig_state(const receiver& r, const rig_answer_context& c) {
+    return {tuned_frequency(r), current_rig_mode(r), selected_entry(r.record).band_width,
+            c.strength_db ? c.strength_db(c.context) : 0.0};
+}
+
+bool changes_nothing(rig_command c) {
+    return c != rig_command::set_freq && c != rig_command::set_mode;
+}
+
 rig_reply answer_rig_request(receiver& r, const rig_request& q, const rig_answer_context& c) {
+    if (!q.args_ok) return code(rig_einval);
+    if (q.command == rig_command::set_freq) return set_frequency(r, q.args[0], c);
+    if (q.command == rig_command::set_mode) return set_mode(r, q);
+    return answer_from_state(q, current_rig_state(r, c));
+}
+
+rig_reply answer_from_state(const rig_request& q, const rig_state& s) {
     if (!q.args_ok) return code(rig_einval);
     switch (q.command) {
         case rig_command::get_freq: {
             char text[32];
-            std::snprintf(text, sizeof text, "%.0f", tuned_frequency(r));
+            std::snprintf(text, sizeof text, "%.0f", s.hz);
             return values({{"Frequency", text}});
         }
-        case rig_command::set_freq:
-            return set_frequency(r, q.args[0], c);
         case rig_command::get_mode:
-            return values({{"Mode", rig_mode_name(current_rig_mode(r))},
-                           {"Passband", std::to_string(selected_entry(r.record).band_width)}});
-        case rig_command::set_mode:
-            return set_mode(r, q);
+            return values(
+                {{"Mode", rig_mode_name(s.mode)}, {"Passband", std::to_string(s.passband_hz)}});
         case rig_command::get_vfo:
             return values({{"VFO", "VFOA"}});
         case rig_command::set_vfo:
@@ -131,7 +142,7 @@ rig_reply answer_rig_request(receiver& r, const rig_request& q, const rig_answer
         case rig_command::get_split_vfo:
             return values({{"Split", "0"}, {"TX VFO", "VFOA"}});
         case rig_command::get_level:
-            return get_level(q, c);
+            return get_level(q, s.strength_db);
         case rig_command::get_ptt:
             return values({{"PTT", "0"}});
         case rig_command::set_ptt:  // a receiver never transmits
@@ -149,6 +160,8 @@ rig_reply answer_rig_request(receiver& r, const rig_request& q, const rig_answer
             return values({{"Locked", "0"}});
         case rig_command::quit:
             return code(rig_ok);
+        case rig_command::set_freq:  // these change the receiver: answer_rig_request
+        case rig_command::set_mode:
         case rig_command::unknown:
         case rig_command::empty:
             break;

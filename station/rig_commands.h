@@ -17,5 +17,18 @@ struct rig_answer_context {
 
 rig_reply answer_rig_request(receiver& r, const rig_request& q, const rig_answer_context& c);
 
-// The receiver's mode in Hamlib's terms, and its pass band [Hz].
+// What the requests that change nothing read, as the GUI thread last published it.
+struct rig_state {
+    double hz = 0;  // [Hz] tuned, as the readout shows it
+    rig_mode mode = rig_mode::usb;
+    int32_t passband_hz = 0;
+    double strength_db = 0;  // [dB over S9]
+};
+rig_state current_rig_state(const receiver& r, const rig_answer_context& c);
+
+// The requests that change nothing (every one but F and M), answered from a state alone.
+bool changes_nothing(rig_command c);
+rig_reply answer_from_state(const rig_request& q, const rig_state& s);
+
+// The receiver's mode in Hamlib's terms.
 rig_mode current_rig_mode(const receiver& r);

@@ -23,9 +23,11 @@ struct rig_job {
 };
 
 struct rig_server_queue {
-    std::mutex lock;  // held only to move jobs in or out
+    std::mutex lock;  // held only to move jobs or the state in or out
     std::vector<rig_job> asked;
     std::vector<rig_job> answered;
+    rig_state state;
+    bool state_known = false;  // published at least once
 };
 
 namespace {
@@ -74,8 +76,19 @@ struct server_loop {
         }
     }
 
-    // Whole lines become jobs, up to the number a client may have waiting.
-    void take_lines(client& c, std::vector<rig_job>& jobs) {
+    // A client that does not read its answers is let go.
+    static bool let_go_if_not_reading(client& c) {
+        if (c.out.size() <= max_unsent_answer) return false;
+        close(c.fd);
+        c.fd = -1;
+        c.in.clear();
+        return true;
+    }
+
+    // Whole lines become jobs, up to the number a client may have waiting. A request that
+    // changes nothing is answered at once from the published state, unless one of the same
+    // client waits for the GUI thread (the answers keep their order).
+    void take_lines(client& c, std::vector<rig_job>& jobs, const rig_state* state) {
         while (!c.closing && c.in_flight < max_requests_in_flight) {
             const size_t end = c.in.find('\n');
             if (end == std::string::npos) {
@@ -95,6 +108,13 @@ struct server_loop {
             rig_job job{c.serial, parse_rig_line(line), {}, false};
             c.in.erase(0, end + 1);
             if (job.request.command == rig_command::empty) continue;
+            const rig_command command = job.request.command;
+            if (state && c.in_flight == 0 && command != rig_command::quit &&
+                changes_nothing(command)) {
+                c.out += format_reply(job.request, answer_from_state(job.request, *state));
+                if (let_go_if_not_reading(c)) return;
+                continue;
+            }
             if (job.request.command == rig_command::quit) {
                 // Answered after what is still waiting: "q" closes the connection.
                 job.close_after = true;
@@ -152,11 +172,7 @@ struct server_loop {
             if (c->fd < 0) continue;
             c->out += job.answer;
             if (job.close_after) c->closing = true;
-            // A client that does not read its answers is let go.
-            if (c->out.size() > max_unsent_answer) {
-                close(c->fd);
-                c->fd = -1;
-            }
+            let_go_if_not_reading(*c);
         }
     }
 
@@ -196,11 +212,18 @@ struct server_loop {
             if (fds[0].revents) take_answers();
             if (fds[1].revents & POLLIN) accept_clients();
             std::vector<rig_job> jobs;
+            rig_state state;
+            bool state_known = false;
+            {
+                std::lock_guard<std::mutex> hold(s.queue->lock);
+                state = s.queue->state;
+                state_known = s.queue->state_known;
+            }
             for (size_t k = 0; k + 2 < fds.size() && k < clients.size(); ++k) {
                 client& c = clients[k];
                 if (c.fd >= 0 && (fds[k + 2].revents & (POLLIN | POLLHUP | POLLERR)))
                     read_client(c);
-                if (c.fd >= 0) take_lines(c, jobs);
+                if (c.fd >= 0) take_lines(c, jobs, state_known ? &state : nullptr);
                 if (c.fd >= 0 && (fds[k + 2].revents & POLLOUT)) write_client(c);
             }
             for (client& c : clients) write_client(c);
@@ -285,4 +308,11 @@ int serve_rig_requests(rig_server& s, const std::function<rig_reply(const rig_re
     }
     wake(s.wake_fd);
     return int(jobs.size());
+}
+
+void publish_rig_state(rig_server& s, const rig_state& state) {
+    if (!s.queue) return;
+    std::lock_guard<std::mutex> hold(s.queue->lock);
+    s.queue->state = state;
+    s.queue->state_known = true;
 }

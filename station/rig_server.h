@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "station/rig_protocol.h"
+#include "station/rig_commands.h"
 
 constexpr int max_rig_clients = 16;
 constexpr int max_requests_in_flight = 16;          // per client, waiting for the GUI thread
@@ -38,3 +38,6 @@ bool server_running(const rig_server& s);
 
 // GUI thread: answers the requests waiting, in the order they came; returns how many.
 int serve_rig_requests(rig_server& s, const std::function<rig_reply(const rig_request&)>& answer);
+// GUI thread, once a frame: the state the requests that change nothing are answered from at
+// once, on the server's thread, when nothing of the same client waits before them.
+void publish_rig_state(rig_server& s, const rig_state& state);

@@ -6,10 +6,6 @@
 
 namespace {
 
-bool changes_receiver(rig_command c) {
-    return c == rig_command::set_freq || c == rig_command::set_mode;
-}
-
 void restart_server(station& st) {
     stop_rig_server(st.server);
     st.server_problem.clear();
@@ -72,9 +68,10 @@ bool serve_station(station& st, receiver& r, double (*strength_db)(void*), void*
         st.settings.role == link_role::tune && st.link.state == link_state::connected;
     bool changed = follow_rig(st.link, r, st.settings);
     serve_rig_requests(st.server, [&](const rig_request& q) {
-        changed = changed || changes_receiver(q.command);
+        changed = changed || !changes_nothing(q.command);
         return answer_rig_request(r, q, c);
     });
+    publish_rig_state(st.server, current_rig_state(r, c));
     return changed;
 }
 

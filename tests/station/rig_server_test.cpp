@@ -98,6 +98,7 @@ struct RigServer : ::testing::Test {
     rig_answer_context context{[](void* self) { return *static_cast<double*>(self); }, &strength,
                                false};
     std::atomic<bool> frames_on{true};
+    std::atomic<bool> frames_paused{false};  // as while a modal box holds the GUI thread
     std::atomic<int> served{0};
     std::thread frames;  // stands for the GUI thread's frame loop
 
@@ -108,9 +109,12 @@ struct RigServer : ::testing::Test {
         ASSERT_TRUE(start_rig_server(server, "127.0.0.1", port, error)) << error;
         frames = std::thread([this] {
             while (frames_on) {
-                served += serve_rig_requests(server, [this](const rig_request& q) {
-                    return answer_rig_request(rig.rx, q, context);
-                });
+                if (!frames_paused) {
+                    served += serve_rig_requests(server, [this](const rig_request& q) {
+                        return answer_rig_request(rig.rx, q, context);
+                    });
+                    publish_rig_state(server, current_rig_state(rig.rx, context));
+                }
                 std::this_thread::sleep_for(10ms);
             }
         });
@@ -185,6 +189,28 @@ TEST_F(RigServer, AFloodFromAClientThatNeverReadsIsCutOffAndTheOthersGoOn) {
     other.send_text("v\n");
     EXPECT_EQ(other.read_lines(1), "VFOA\n");
     EXPECT_LE(server.clients, 2);
+}
+
+TEST_F(RigServer, ReadsAreAnsweredAtOnceAndKeepTheirPlaceBehindAChange) {
+    test_client a(port);
+    a.send_text("f\n");
+    const std::string before = a.read_lines(1);
+    frames_paused = true;
+    std::this_thread::sleep_for(30ms);
+    // The GUI thread is held: reads are answered from the state it last published.
+    a.send_text("m\nl STRENGTH\n");
+    EXPECT_EQ(a.read_lines(3), "USB\n2700\n7\n");
+    // A change waits for the GUI thread, and the read behind it waits too: it sees the change.
+    a.send_text("F 7060000\nf\n");
+    timeval t{0, 300000};
+    setsockopt(a.fd, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+    EXPECT_EQ(a.read_lines(1), "");
+    frames_paused = false;
+    t = {5, 0};
+    setsockopt(a.fd, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+    const std::string after = a.read_lines(2);
+    EXPECT_EQ(after, "RPRT 0\n" + std::to_string(std::lround(tuned_frequency(rig.rx))) + "\n");
+    EXPECT_NE(after.substr(7), before);
 }
 
 TEST_F(RigServer, AClientThatHasSaidAllStillGetsItsAnswers) {

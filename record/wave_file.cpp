@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "record/little_endian.h"
+
 namespace {
 
 void put_u16(uint8_t* p, uint16_t v) {
@@ -21,48 +23,9 @@ void put_u32(uint8_t* p, uint32_t v) {
     p[3] = uint8_t(v >> 24);
 }
 
-uint16_t get_u16(const uint8_t* p) {
-    return uint16_t(p[0] | (p[1] << 8));
-}
-
-uint32_t get_u32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-float get_float(const uint8_t* p) {
-    return std::bit_cast<float>(get_u32(p));
-}
 void put_float(uint8_t* p, float v) {
     put_u32(p, std::bit_cast<uint32_t>(v));
 }
-
-// Sequential reader over the header bytes: every take fails cleanly past the end.
-struct byte_reader {
-    const uint8_t* bytes;
-    size_t n;
-    size_t at = 0;
-
-    const uint8_t* take(size_t count) {
-        if (count > n - at) return nullptr;
-        const uint8_t* p = bytes + at;
-        at += count;
-        return p;
-    }
-    bool tag(const char* four) {
-        const uint8_t* p = take(4);
-        return p && std::memcmp(p, four, 4) == 0;
-    }
-    bool u16(uint16_t& v) {
-        const uint8_t* p = take(2);
-        if (p) v = get_u16(p);
-        return p != nullptr;
-    }
-    bool u32(uint32_t& v) {
-        const uint8_t* p = take(4);
-        if (p) v = get_u32(p);
-        return p != nullptr;
-    }
-};
 
 // [bytes] the stream's length, or -1 when it has none (a pipe); the position is kept.
 int64_t stream_length(std::FILE* s) {
@@ -260,4 +223,8 @@ int64_t wave_position(wave_file& f) {
 
 bool seek_wave(wave_file& f, int64_t offset) {
     return f.stream && offset >= 0 && fseeko(f.stream, off_t(offset), SEEK_SET) == 0;
+}
+
+int64_t wave_length(wave_file& f) {
+    return f.stream ? stream_length(f.stream) : -1;
 }

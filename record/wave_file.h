@@ -1,7 +1,7 @@
 #pragma once
 // The I/Q wave file: RIFF/WAVE, 32-bit float stereo (left = I, right = Q), little-endian,
 // written as a 44-byte header followed by blocks of 2048 frames. The recorder writes it,
-// the wave player and tolvan-demod read it.
+// the wave player reads it (tolvan-demod reads it and other layouts: record/wave_reader.h).
 //
 // A wave_file owns one open stdio stream (or none) and closes it when destroyed. The
 // functions below are safe on a closed file (they fail) and on any file content: reads
@@ -108,3 +108,5 @@ int32_t read_wave_tail(wave_file& f, float* left, float* right, uint32_t count);
 // Position helpers for the player: [bytes] from the start of the file.
 int64_t wave_position(wave_file& f);
 bool seek_wave(wave_file& f, int64_t offset);
+// [bytes] the file's length, -1 for a stream without one (a pipe); the position is kept.
+int64_t wave_length(wave_file& f);

@@ -7,10 +7,11 @@
 const char* const demod_help_text =
     R"(Usage: tolvan-demod [options] INPUT.wav OUTPUT.wav
 
-Demodulates an I/Q recording (32-bit float stereo wave file, left = I, right = Q, at
-48000 or 96000 Hz, as the receiver's Rec button writes it) with the receiver's own signal
-path and writes the audio that the sound card would play: a 32-bit float stereo wave file
-at the input's rate with the same audio on both channels.
+Demodulates an I/Q recording (stereo wave file, left = I, right = Q, at 48000 or
+96000 Hz: as the receiver's Rec button writes it, or 16-, 24- or 32-bit PCM or 32-bit
+float from another program, other chunks skipped) with the receiver's own signal path and
+writes the audio that the sound card would play: a 32-bit float stereo wave file at the
+input's rate with the same audio on both channels.
 
 The input is processed in whole blocks of 2048 frames; a final partial block is padded
 with zeros. Output block k is the finished audio of input block k times that block's gain.
@@ -39,9 +40,8 @@ Options:
   --help                  this text
 
 Exit status: 0 done; 1 the output could not be written (no file is left under the
-output name); 2 bad arguments or an input that is not a 32-bit float stereo wave file at
-48000 or 96000 Hz (RIFF/WAVE, format tag 3, the data chunk right after the format chunk);
-130 interrupted (no output is written).
+output name); 2 bad arguments or an input that is not such a wave file (the message says
+what it is); 130 interrupted (no output is written).
 )";
 
 namespace {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -12,8 +13,12 @@
 
 #include "app/demod/demod_engine.h"
 #include "record/wave_file.h"
+#include "record/wave_reader.h"
 
 namespace {
+
+const char* const accepted_inputs =
+    "16-, 24- or 32-bit PCM or 32-bit float, 2 channels, 48000 or 96000 Hz";
 
 volatile std::sig_atomic_t interrupted = 0;
 void on_signal(int) {
@@ -112,29 +117,21 @@ int run_demod(const demod_options& o, std::FILE* err) {
         std::fprintf(err, "tolvan-demod: %s is not a regular file\n", in_name);
         return demod_exit_usage;
     }
-    std::optional<opened_wave> in = open_wave_stream(in_stream);
-    if (!in) {
-        std::fprintf(err,
-                     "tolvan-demod: %s is not a 32-bit float wave file (RIFF/WAVE, format 3, "
-                     "data right after the format chunk)\n",
-                     in_name);
+    wave_source_result opened = open_wave_source(in_stream);
+    if (opened.source && opened.source->format.sample_rate != 48000 &&
+        opened.source->format.sample_rate != 96000) {
+        opened.why = "is " + describe_wave_format(opened.source->format);
+        opened.format_refused = true;
+        opened.source.reset();
+    }
+    if (!opened.source) {
+        if (opened.format_refused)
+            opened.why += std::string("; tolvan-demod reads ") + accepted_inputs;
+        std::fprintf(err, "tolvan-demod: %s %s\n", in_name, opened.why.c_str());
         return demod_exit_usage;
     }
-    const wave_info& info = in->info;
-    if (info.channels != 2 || info.bits_per_sample != 32) {
-        std::fprintf(
-            err, "tolvan-demod: %s has %u channels of %u bits; it must be stereo 32-bit float\n",
-            in_name, unsigned(info.channels), unsigned(info.bits_per_sample));
-        return demod_exit_usage;
-    }
-    const int32_t rate = info.sample_rate;
-    if (rate != 48000 && rate != 96000) {
-        std::fprintf(
-            err,
-            "tolvan-demod: %s has a sample rate of %u Hz; only 48000 and 96000 Hz are supported\n",
-            in_name, unsigned(info.sample_rate));
-        return demod_exit_usage;
-    }
+    wave_source& in = *opened.source;
+    const int32_t rate = int32_t(in.format.sample_rate);
     if (is_cw(o.mode) && rate != 96000) {
         std::fprintf(err, "tolvan-demod: --mode %s needs a 96000 Hz input; %s is at %d Hz\n",
                      mode_name(o.mode), in_name, rate);
@@ -143,18 +140,14 @@ int run_demod(const demod_options& o, std::FILE* err) {
 
     // A recording cut off (a crash, a power cut, a copy cut short) has a data size of 0 or
     // one beyond the end of the file: what the file holds is demodulated.
-    const uint64_t data = info.data_size;
-    if (info.size_from_length) {
+    if (in.size_from_length) {
         std::fprintf(err,
                      "tolvan-demod: warning: %s declares %llu bytes of samples but holds %llu; "
                      "demodulating those (a recording that was cut off)\n",
-                     in_name, (unsigned long long)info.declared_data_size,
-                     (unsigned long long)data);
+                     in_name, (unsigned long long)in.declared_data_size,
+                     (unsigned long long)(in.frames * in.format.frame_bytes));
     }
-    const uint64_t floats = data / 4;
-    const uint64_t whole_blocks = floats / wave_block_floats;
-    const uint32_t tail = uint32_t(floats % wave_block_floats);
-    const uint64_t total = whole_blocks + (tail ? 1 : 0);
+    const uint64_t total = (in.frames + block_size - 1) / block_size;
 
     temp_output out;
     std::string why;
@@ -194,14 +187,11 @@ int run_demod(const demod_options& o, std::FILE* err) {
             std::fprintf(err, "\ntolvan-demod: interrupted; %s not written\n", o.output.c_str());
             return 130;
         }
-        if (b < whole_blocks) {
-            if (!read_wave_block(in->file, left, right)) {
-                std::fprintf(err, "tolvan-demod: read error in %s at block %llu\n", in_name,
-                             (unsigned long long)b);
-                return demod_exit_usage;
-            }
-        } else {
-            read_wave_tail(in->file, left, right, tail);
+        const uint64_t due = std::min<uint64_t>(block_size, in.frames_left);
+        if (uint64_t(read_source_block(in, left, right)) != due) {
+            std::fprintf(err, "tolvan-demod: read error in %s at block %llu\n", in_name,
+                         (unsigned long long)b);
+            return demod_exit_usage;
         }
         demod_block(*engine, left, right, audio);
         errno = 0;

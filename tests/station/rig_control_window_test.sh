@@ -15,10 +15,10 @@ source "$(dirname "$0")/../app/x_session.sh"
 command -v rigctl >/dev/null || fail "rigctl missing (libhamlib-utils)"
 start_x_session 1280x1024x24
 
-free_port() {  # a TCP port nothing listens on
+free_port() {  # a TCP port nothing listens on, below the ephemeral ports (32768 and up)
     local p
     while :; do
-        p=$((20000 + RANDOM % 40000))
+        p=$((20000 + RANDOM % 12000))
         ss -ltn | grep -q ":$p " || { echo "$p"; return; }
     done
 }

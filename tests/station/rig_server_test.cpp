@@ -20,22 +20,11 @@
 #include "receiver/tuning.h"
 #include "station/rig_commands.h"
 #include "tests/receiver/core_rig.h"
+#include "tests/station/rigctld_process.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-int32_t free_port() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-    close(fd);
-    return ntohs(a.sin_port);
-}
 
 // A connection of the test's own, with a deadline on every read.
 struct test_client {

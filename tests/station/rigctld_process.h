@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,15 +49,34 @@ inline std::string loopback_device(int port) {
     return "127.0.0.1:" + std::to_string(port);
 }
 
-// A loopback port nobody listens on now.
+// A loopback port nobody uses now, below the system's range of ephemeral ports (32768 and
+// up): a port from that range can be handed out again as the local end of a connection,
+// and a connection to it from itself then "succeeds" with nobody listening, while the
+// server that was to take the port cannot bind it.
 inline int free_port() {
-    return loopback_socket(false).port;
+    static std::minstd_rand pick{uint32_t(getpid())};
+    for (int tries = 0; tries < 1000; ++tries) {
+        const int port = 20000 + int(pick() % 12000);
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const sockaddr_in a = loopback_socket::address(port);
+        const bool free = bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+        close(fd);
+        if (free) return port;
+    }
+    return 0;
 }
 
+// Something listens on the port (a connection to itself does not count).
 inline bool accepts(int port) {
-    loopback_socket s(false);
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const sockaddr_in a = loopback_socket::address(port);
-    return connect(s.fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+    sockaddr_in local{};
+    socklen_t len = sizeof local;
+    const bool connected = connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0 &&
+                           getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) == 0 &&
+                           ntohs(local.sin_port) != port;
+    close(fd);
+    return connected;
 }
 
 // A rig server that never answers: a listening port whose connections the system takes into
@@ -86,6 +106,13 @@ struct child {
         dup2(null_fd, STDERR_FILENO);
         execvp(argv[0], argv.data());
         _exit(127);
+    }
+    // It has not ended (reaped here when it has).
+    bool running() {
+        if (pid <= 0) return false;
+        if (waitpid(pid, nullptr, WNOHANG) == 0) return true;
+        pid = -1;
+        return false;
     }
     void end() {
         if (pid <= 0) return;
@@ -122,7 +149,9 @@ struct rigctld_process {
         process.spawn({"rigctld", "-m", "1", "-T", "127.0.0.1", "-t", std::to_string(port)});
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (std::chrono::steady_clock::now() < until) {
-            if (accepts(port)) return true;
+            // What answers must be the rigctld just started, not one that could not bind.
+            if (accepts(port)) return process.running();
+            if (!process.running()) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;

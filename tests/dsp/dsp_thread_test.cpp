@@ -84,6 +84,9 @@ TEST(DspThread, ProcessesEachPulsedBlockAfterOnePulseAndStops) {
         queue_skip_waiting(t.signal().handoff.output);  // played, as the audio side would
     }
     thread_stop(w, dsp_thread_wake, &t.signal());
+    // blocks_done counts a block before it is published: the last one is taken once the
+    // thread has ended.
+    queue_skip_waiting(t.signal().handoff.output);
     const audio_out_block& out = queue_front(t.signal().handoff.output);
     EXPECT_EQ(out.serial, 5u);
     float peak = 0.0f;

@@ -1,7 +1,5 @@
 #include "panel/rig_dialog.h"
 
-#include <charconv>
-
 #include "panel/control_ids.h"
 #include "station/hamlib_setup.h"
 #include "station/rig_follow.h"
@@ -31,15 +29,6 @@ std::string edit_text(GuiDialog& d, int id) {
     return e ? e->text() : std::string();
 }
 
-bool whole_number(const std::string& s, int64_t low, int64_t high, int32_t& out) {
-    int64_t n = 0;
-    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-    if (ec != std::errc() || p != s.data() + s.size() || s.empty() || n < low || n > high)
-        return false;
-    out = int32_t(n);
-    return true;
-}
-
 bool checked(GuiDialog& d, int id) {
     if (GuiRadioButton* r = d.get_radio_button(id)) return r->checked();
     GuiCheckBox* b = d.get_check_box(id);
@@ -49,7 +38,7 @@ bool checked(GuiDialog& d, int id) {
 void show_model_name(GuiDialog& d) {
     int32_t number = 0;
     std::string name;
-    if (whole_number(edit_text(d, id_rig_model_edit), 1, 99'999'999, number))
+    if (whole_number_in(edit_text(d, id_rig_model_edit), model_range, number))
         name = rig_model_name(number);
     set_text(d, id_rig_model_name, name.empty() ? "(not a model Hamlib knows)" : name);
 }
@@ -77,15 +66,14 @@ void show_settings(GuiDialog& d, const station_settings& st) {
 station_settings chosen_settings(GuiDialog& d, const station_settings& now, std::string& bad) {
     station_settings st = now;
     st.server_on = checked(d, id_rig_server_check);
-    if (!whole_number(edit_text(d, id_rig_port_edit), 1, 65535, st.server_port)) bad = "port";
+    if (!whole_number_in(edit_text(d, id_rig_port_edit), port_range, st.server_port)) bad = "port";
     st.role = checked(d, id_rig_role_follow) ? link_role::follow
               : checked(d, id_rig_role_tune) ? link_role::tune
                                              : link_role::off;
-    if (!whole_number(edit_text(d, id_rig_model_edit), 1, 99'999'999, st.rig_model)) bad = "model";
+    if (!whole_number_in(edit_text(d, id_rig_model_edit), model_range, st.rig_model)) bad = "model";
     st.rig_device = edit_text(d, id_rig_device_edit);
-    if (!whole_number(edit_text(d, id_rig_speed_edit), 0, 10'000'000, st.rig_speed)) bad = "speed";
-    if (!whole_number(edit_text(d, id_rig_offset_edit), -1'000'000'000, 1'000'000'000,
-                      st.if_offset_hz))
+    if (!whole_number_in(edit_text(d, id_rig_speed_edit), speed_range, st.rig_speed)) bad = "speed";
+    if (!whole_number_in(edit_text(d, id_rig_offset_edit), if_offset_range, st.if_offset_hz))
         bad = "IF offset";
     st.flip = checked(d, id_rig_flip_check);
     return st;

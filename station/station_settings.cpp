@@ -5,17 +5,6 @@
 
 namespace {
 
-constexpr int32_t max_if_offset_hz = 1'000'000'000;  // [Hz]
-constexpr int32_t max_rig_speed = 10'000'000;        // [baud]
-
-std::optional<int64_t> whole_number(const std::string& v) {
-    int64_t n = 0;
-    const char* end = v.data() + v.size();
-    const auto [p, ec] = std::from_chars(v.data(), end, n);
-    if (ec != std::errc() || p != end || v.empty()) return std::nullopt;
-    return n;
-}
-
 struct reader {
     const more_settings& s;
     std::vector<settings_problem>& problems;
@@ -32,19 +21,24 @@ struct reader {
         else
             bad(line, key, *v, (std::string(yes) + " or " + no).c_str());
     }
-    void number(const char* key, int32_t& out, int64_t low, int64_t high, const char* wanted) {
+    void number(const char* key, int32_t& out, setting_range range, const char* wanted) {
         int line = 0;
         const std::optional<std::string> v = more_value(s, key, &line);
-        if (!v) return;
-        const std::optional<int64_t> n = whole_number(*v);
-        if (n && *n >= low && *n <= high)
-            out = int32_t(*n);
-        else
-            bad(line, key, *v, wanted);
+        if (v && !whole_number_in(*v, range, out)) bad(line, key, *v, wanted);
     }
 };
 
 }  // namespace
+
+bool whole_number_in(const std::string& text, setting_range range, int32_t& out) {
+    int64_t n = 0;
+    const char* end = text.data() + text.size();
+    const auto [p, ec] = std::from_chars(text.data(), end, n);
+    if (text.empty() || ec != std::errc() || p != end || n < range.low || n > range.high)
+        return false;
+    out = int32_t(n);
+    return true;
+}
 
 const char* link_role_name(link_role role) {
     switch (role) {
@@ -63,7 +57,7 @@ station_settings read_station_settings(const more_settings& s,
     station_settings st;
     reader r{s, problems};
     r.yes_no("rig_server", st.server_on, "on", "off");
-    r.number("rig_server_port", st.server_port, 1, 65535, "a port number 1..65535");
+    r.number("rig_server_port", st.server_port, port_range, "a port number 1..65535");
     int line = 0;
     if (std::optional<std::string> v = more_value(s, "rig_server_address", &line)) {
         if (v->empty() || v->size() > 64)
@@ -80,11 +74,10 @@ station_settings read_station_settings(const more_settings& s,
             }
         if (!known) r.bad(line, "rig_link", *v, "off, follow or tune");
     }
-    r.number("rig_model", st.rig_model, 1, 99'999'999, "Hamlib's model number");
+    r.number("rig_model", st.rig_model, model_range, "Hamlib's model number");
     if (std::optional<std::string> v = more_value(s, "rig_device")) st.rig_device = *v;
-    r.number("rig_speed", st.rig_speed, 0, max_rig_speed, "a speed in baud (0: the model's own)");
-    r.number("rig_if_offset", st.if_offset_hz, -max_if_offset_hz, max_if_offset_hz,
-             "an offset in Hz");
+    r.number("rig_speed", st.rig_speed, speed_range, "a speed in baud (0: the model's own)");
+    r.number("rig_if_offset", st.if_offset_hz, if_offset_range, "an offset in Hz");
     r.yes_no("rig_flip", st.flip, "yes", "no");
     return st;
 }

@@ -39,6 +39,18 @@ struct station_settings {
 
 const char* link_role_name(link_role role);
 
+// The reach of the numeric settings, for tolvan.conf and the dialog alike.
+struct setting_range {
+    int64_t low, high;
+};
+constexpr setting_range port_range{1, 65535};
+constexpr setting_range model_range{1, 99'999'999};                      // Hamlib's model numbers
+constexpr setting_range speed_range{0, 10'000'000};                      // [baud]
+constexpr setting_range if_offset_range{-1'000'000'000, 1'000'000'000};  // [Hz]
+
+// `text` as a whole number within `range`, nothing else in it; false leaves `out` as it was.
+bool whole_number_in(const std::string& text, setting_range range, int32_t& out);
+
 // Reads the station's keys. A value that cannot be taken leaves that setting at its
 // default and adds a problem naming the line and the value.
 station_settings read_station_settings(const more_settings& s,

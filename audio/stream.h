@@ -72,6 +72,7 @@ struct audio_stream {
     relaxed<uint32_t> revivals{0};         // streams reopened after they stopped working
     relaxed<uint32_t> failed_reopens{0};   // attempts to reopen that failed
     std::atomic<sched_grant> grant{sched_grant::normal};  // the stream thread's priority
+    std::atomic<pid_t> tid{0};  // the kernel's id of the stream thread, once it runs
     // The user's latency preference, taken by the stream thread at each (re)open.
     std::atomic<latency_preference> latency{latency_preference::balanced};
 };

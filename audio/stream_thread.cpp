@@ -20,6 +20,7 @@ constexpr int64_t longest_sleep_us = 50000;   // [us] between looks at the strea
 constexpr int64_t min_sleep_us = 100;         // [us] at least, so that the thread never spins
 constexpr int watch_interval_ms = 100;        // [ms] between looks at a callback stream
 constexpr int stream_thread_nice = -11;       // the nice level sound servers give their threads
+constexpr int stream_thread_below_dsp = 1;    // real-time priority steps under the DSP thread
 
 bool stop_requested(const audio_stream& s) {
     return s.stop_wanted.load(std::memory_order_acquire);
@@ -157,11 +158,12 @@ PaStream* reopen(audio_stream& s, PaStream* dead, const char* why) {
 void stream_thread_body(audio_stream* sp) {
     audio_stream& s = *sp;
     pthread_setname_np(pthread_self(), "tolvan-stream");
-    // Ahead of ordinary work, as a sound server's own threads are, but not real-time: this
-    // thread takes the locks of a sound server's client library, whose own threads run at
-    // the normal priority, and the server schedules the device itself. Where raising it is
-    // permitted neither directly nor through rtkit it keeps the normal priority.
-    s.grant = raise_priority(current_tid(), stream_thread_nice);
+    // Real-time one step under the DSP thread where the user may have it, as a sound
+    // server's own I/O threads are: at a nice level a busy core woke it up to 15 ms late
+    // and the device ran dry. The client library's threads it starts inherit the priority
+    // (rtkit's grant is not inherited: they keep theirs). Else a nice level, else normal.
+    s.tid = current_tid();
+    s.grant = make_realtime(s.tid.load(), stream_thread_below_dsp, stream_thread_nice);
     // Its sleeps end when a block is due, not up to the default 50 us later.
     prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
     PaStream* h = open_and_start(s.card, s.sample_rate, s.drive, *s.ctx, s.latency.load());

@@ -117,13 +117,14 @@ bool limit_rttime(int64_t max_us) {
     return setrlimit(RLIMIT_RTTIME, &l) == 0;
 }
 
-bool rtkit_realtime(pid_t tid) {
+// rtkit's highest real-time priority less `below`, at least 1.
+bool rtkit_realtime(pid_t tid, int below) {
     system_bus bus;
     if (!bus.c) return false;
     const auto priority = rtkit_property(bus, "MaxRealtimePriority");
     const auto rttime = rtkit_property(bus, "RTTimeUSecMax");
     if (!priority || *priority < 1 || !rttime || !limit_rttime(*rttime)) return false;
-    return rtkit_request(bus, true, tid, int(*priority));
+    return rtkit_request(bus, true, tid, std::max(1, int(*priority) - below));
 }
 
 bool rtkit_nice(pid_t tid, int nice) {
@@ -172,18 +173,23 @@ thread_schedule read_schedule(pid_t tid) {
     return s;
 }
 
-sched_grant make_time_critical(pid_t tid) {
+sched_grant make_realtime(pid_t tid, int below, int nice) {
     sched_param p{};
-    p.sched_priority = sched_get_priority_max(SCHED_FIFO);
+    p.sched_priority = std::max(1, sched_get_priority_max(SCHED_FIFO) - below);
     // With CAP_SYS_NICE or an rtprio limit at least that high.
     if (sched_setscheduler(tid, SCHED_FIFO, &p) == 0) return sched_grant::realtime;
     rlimit l{};
     if (getrlimit(RLIMIT_RTPRIO, &l) == 0 && l.rlim_cur > 0) {
-        p.sched_priority = int(std::min<rlim_t>(l.rlim_cur, rlim_t(p.sched_priority)));
+        const rlim_t highest = rlim_t(sched_get_priority_max(SCHED_FIFO));
+        p.sched_priority = std::max(1, int(std::min(l.rlim_cur, highest)) - below);
         if (sched_setscheduler(tid, SCHED_FIFO, &p) == 0) return sched_grant::realtime;
     }
-    if (rtkit_realtime(tid)) return sched_grant::realtime;
-    return raise_priority(tid, nice_lowest);
+    if (rtkit_realtime(tid, below)) return sched_grant::realtime;
+    return raise_priority(tid, nice);
+}
+
+sched_grant make_time_critical(pid_t tid) {
+    return make_realtime(tid, 0, nice_lowest);
 }
 
 sched_grant raise_priority(pid_t tid, int nice) {

@@ -3,9 +3,9 @@
 // DSP thread) asks for real-time scheduling where the user may have it: directly, with
 // root's capability or an rtprio limit, else through the desktop's RealtimeKit (rtkit) on
 // the system bus; else it takes the highest priority an ordinary thread may have, the
-// lowest nice level that the nice limit or rtkit allows. A thread that only has to run
-// ahead of ordinary work (the stream thread, which shares locks with a sound server's
-// client threads) asks for a nice level the same two ways. Nothing here busy-waits; a
+// lowest nice level that the nice limit or rtkit allows. The stream thread, which must wake
+// when the device wants its block, asks the same ways for a real-time priority one step
+// below the DSP thread's, else a nice level. Nothing here busy-waits; a
 // request may wait up to rtkit_timeout_ms for the system bus, so it is made when a thread
 // starts, never on a real-time path.
 #include <sys/types.h>
@@ -29,6 +29,10 @@ struct thread_schedule {
 
 // tid: a thread of this process as gettid() gives it.
 thread_schedule read_schedule(pid_t tid);
+
+// Real-time scheduling at `below` steps under the highest priority granted (at least 1),
+// else nice level `nice` or the nearest to it allowed.
+sched_grant make_realtime(pid_t tid, int below, int nice);
 
 // Real-time scheduling at the highest priority granted, else the lowest nice level allowed.
 sched_grant make_time_critical(pid_t tid);

@@ -24,6 +24,7 @@
 #include "dsp/signal_state.h"
 #include "platform/critical_section.h"
 #include "platform/message_box.h"
+#include "platform/realtime.h"
 #include "pulse_server.h"
 
 namespace {
@@ -392,7 +393,10 @@ TEST_F(Receive96k, UpperSidebandToneAndRealTimeCadence) {
     tone_result t;
     counter_snapshot a{}, b{};
     bool rt = false;
+    thread_schedule dsp_schedule, stream_schedule;
     run(5, [&](receiver& r) {
+        dsp_schedule = read_schedule(r.dsp.tid.load());
+        stream_schedule = read_schedule(session.audio.tid.load());
         a = snapshot(r);
         t = analyse(record(2.5), 96000, upper_tone_hz, lower_tone_hz);
         std::this_thread::sleep_until(a.at + std::chrono::seconds(10));
@@ -405,6 +409,11 @@ TEST_F(Receive96k, UpperSidebandToneAndRealTimeCadence) {
     const double expected = seconds * 96000 / block_size;
     const uint64_t calls = b.callbacks - a.callbacks;
     std::printf("DSP thread real-time: %d\n", int(rt));
+    // Where the DSP thread is real-time the stream thread is too, one step below it.
+    if (rt) {
+        EXPECT_EQ(stream_schedule.policy, dsp_schedule.policy);
+        EXPECT_EQ(stream_schedule.priority, dsp_schedule.priority - 1);
+    }
     std::printf(
         "10 s window: %.3f s, %llu callbacks (%.1f expected), %llu blocks, %llu "
         "processed by the DSP thread, %llu missed by it, %llu skipped by it, %llu audio blocks "

@@ -48,7 +48,7 @@ TEST(Scheduling, WithRootsCapabilityTheDspThreadIsRealTimeAtTheHighestPriority) 
     EXPECT_EQ(run(no_bus + probe),
               "grant realtime policy fifo priority 99 nice " + inherited_nice() + " rttime -1");
     EXPECT_EQ(run(no_bus + probe + " --stream"),
-              "grant nice policy other priority 0 nice -11 rttime -1");
+              "grant realtime policy fifo priority 98 nice " + inherited_nice() + " rttime -1");
 }
 
 // Without a capability, an rtprio limit or rtkit, nothing can be raised, and nothing claims
@@ -63,7 +63,7 @@ TEST(Scheduling, AnOrdinaryUserWithoutRtkitKeepsTheNormalPriority) {
 
 // On a desktop rtkit grants real time up to its MaxRealtimePriority (20), as round-robin,
 // once the process has limited its real-time CPU time (RLIMIT_RTTIME) to the daemon's
-// RTTimeUSecMax (200 ms); the stream thread gets its nice level from it.
+// RTTimeUSecMax (200 ms); the stream thread gets the step below.
 TEST(Scheduling, ADesktopUserGetsRealTimeThroughRtkit) {
     if (!root()) GTEST_SKIP() << "needs root to start rtkit-daemon";
     const std::string dir = std::filesystem::current_path() / "rtkit-test";
@@ -72,6 +72,6 @@ TEST(Scheduling, ADesktopUserGetsRealTimeThroughRtkit) {
     EXPECT_EQ(run("env " + env + " " + probe + " --user nobody"),
               "grant realtime policy rr priority 20 nice " + inherited_nice() + " rttime 200000");
     EXPECT_EQ(run("env " + env + " " + probe + " --user nobody --stream"),
-              "grant nice policy other priority 0 nice -11 rttime -1");
+              "grant realtime policy rr priority 19 nice " + inherited_nice() + " rttime 200000");
     run(rtkit_server + " stop " + dir);
 }

@@ -2,7 +2,7 @@
 // "grant G policy P priority R nice N rttime T". As root it can first set its limits and give
 // up root, so that the test sees what an ordinary user gets:
 //   sched_probe [--rtprio N] [--nice-limit N] [--user NAME] [--stream]
-// --stream asks for the stream thread's nice level instead of time-critical scheduling.
+// --stream asks for the stream thread's scheduling (one step under the DSP thread's).
 #include <grp.h>
 #include <pwd.h>
 #include <sched.h>
@@ -20,6 +20,7 @@
 namespace {
 
 constexpr int stream_nice = -11;
+constexpr int stream_below = 1;
 
 manual_event wake;
 
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
     sched_grant g;
     if (stream) {
         while (t.tid.load() == 0) sleep_ms(1);
-        g = raise_priority(t.tid.load(), stream_nice);
+        g = make_realtime(t.tid.load(), stream_below, stream_nice);
     } else {
         thread_set_priority(t, thread_priority::time_critical);
         g = t.grant.load();

@@ -1,0 +1,186 @@
+// Automatic I/Q balance on made-up front ends: a card's mismatch learned from what is
+// received, judged by the image it leaves (worked out from the mismatch's own filters).
+#include "dsp/iq_auto.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "dsp/iq_fit.h"
+#include "iq_front_end.h"
+
+namespace {
+
+struct learner {
+    std::unique_ptr<iq_auto_state> state = std::make_unique<iq_auto_state>();
+    std::unique_ptr<iq_fit_state> fit = std::make_unique<iq_fit_state>();
+    double re[block_size], im[block_size];
+    learner() {
+        reset_iq_auto(*state);
+        reset_iq_fit(*fit);
+    }
+    // Runs `seconds` of the front end through the correction, fitting between blocks as the
+    // offline demodulator does (learning false: the correction stays as it is).
+    void run(test_front_end& fe, double seconds, bool learning = true) {
+        const int blocks = int(seconds * fe.rate / block_size + 0.5);
+        for (int b = 0; b < blocks; ++b) {
+            front_end_block(fe, re, im);
+            process_iq_auto(*state, re, im);
+            if (learning) run_iq_fit(*fit, *state);
+        }
+    }
+    const iq_auto_filter& filter() const { return tb_front(state->filter); }
+};
+
+// Eight stations across the slice, both sides, 30 to 80 dB over the noise, three keyed.
+std::vector<test_station> band(int32_t rate) {
+    const double h = rate / 2.0;
+    return {{0.11 * h, 80.0, 0.0},  {-0.23 * h, 60.0, 1.0}, {0.37 * h, 45.0, 0.0},
+            {-0.52 * h, 70.0, 0.0}, {0.66 * h, 30.0, 2.0},  {-0.79 * h, 55.0, 0.0},
+            {0.86 * h, 65.0, 1.5},  {-0.04 * h, 40.0, 0.0}};
+}
+
+}  // namespace
+
+// Within 10 s the image is 60 dB down at every offset from 1 kHz to 90 % of the half band,
+// where the stations are and where there is none (where a station appearing later falls),
+// for a card whose second channel is 0, 0.3 or 1 sample late, at both rates.
+TEST(IqAuto, LearnsTheMismatchAcrossTheSlice) {
+    for (int32_t rate : {96000, 48000}) {
+        for (double delay : {0.0, 0.3, 1.0}) {
+            test_front_end fe;
+            fe.rate = rate;
+            fe.stations = band(rate);
+            fe.mismatch.delay = delay;
+            start_front_end(fe);
+            learner l;
+            double where = 0.0;
+            const double before = worst_image_rejection_db(fe, nullptr, &where);
+            l.run(fe, 10.0);
+            double after_where = 0.0;
+            const double after = worst_image_rejection_db(fe, &l.filter(), &after_where);
+            std::printf(
+                "%d Hz, delay %.1f: worst image %.1f dB (at %.0f Hz) before, %.1f dB (at "
+                "%.0f Hz) after 10 s, %d steps\n",
+                rate, delay, before, where, after, after_where, l.fit->updates);
+            EXPECT_GE(after, 60.0) << rate << " Hz, delay " << delay;
+        }
+    }
+}
+
+// The correction the tests judge from the filters is the one the blocks get: a clean tone
+// through the card and the learned correction, measured in the corrected output.
+TEST(IqAuto, TheBlocksGetTheCorrectionThatWasLearned) {
+    test_front_end fe;
+    fe.stations = band(fe.rate);
+    fe.mismatch.delay = 0.3;
+    start_front_end(fe);
+    learner l;
+    l.run(fe, 10.0);
+
+    const double bin_hz = double(fe.rate) / block_size;
+    const double f = 301 * bin_hz;  // on a bin of the measuring transform
+    test_front_end tone = fe;
+    tone.stations = {{f, 200.0, 0.0}};
+    tone.noise_rms = 1e-12;
+    start_front_end(tone);
+    l.run(tone, 1.0, false);  // the filter memories filled with the tone alone
+    front_end_block(tone, l.re, l.im);
+    process_iq_auto(*l.state, l.re, l.im);
+    // Blackman-Harris window, power at +f and -f.
+    double station = 0.0, image = 0.0;
+    for (int32_t sign : {1, -1}) {
+        std::complex<double> sum = 0.0;
+        for (int32_t n = 0; n < block_size; ++n) {
+            const double x = 2 * std::numbers::pi * n / block_size;
+            const double w = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) -
+                             0.01168 * std::cos(3 * x);
+            sum += w * std::complex<double>(l.re[n], l.im[n]) *
+                   std::polar(1.0, -2 * std::numbers::pi * sign * 301.0 * n / block_size);
+        }
+        (sign > 0 ? station : image) = std::norm(sum);
+    }
+    const double measured = 10 * std::log10(station / image);
+    const double worked_out = image_rejection_db(fe, &l.filter(), f);
+    std::printf("tone at %.0f Hz: image %.1f dB down measured, %.1f dB worked out\n", f, measured,
+                worked_out);
+    EXPECT_GE(measured, 60.0);
+    EXPECT_NEAR(measured, worked_out, 3.0);
+}
+
+// A perfect card is left alone: no correction made of estimation noise (images stay 90 dB
+// down); nor is digital silence taken for anything.
+TEST(IqAuto, APerfectCardIsLeftAlone) {
+    for (int32_t rate : {96000, 48000}) {
+        test_front_end fe;
+        fe.rate = rate;
+        fe.stations = band(rate);
+        fe.mismatch = {0.0, 0.0, 0.0, 0.0};
+        start_front_end(fe);
+        learner l;
+        l.run(fe, 10.0);
+        const double after = worst_image_rejection_db(fe, &l.filter());
+        std::printf("%d Hz, perfect card: worst image %.1f dB after 10 s\n", rate, after);
+        EXPECT_GE(after, 90.0) << rate;
+    }
+    test_front_end silent;
+    silent.stations = {};
+    silent.noise_rms = 0.0;
+    start_front_end(silent);
+    learner l;
+    l.run(silent, 3.0);
+    EXPECT_EQ(l.fit->updates, 0);
+    EXPECT_EQ(l.filter().generation, 0u);
+}
+
+// Two real stations exactly at each other's mirror are not an image: the correction does
+// not cancel one with the other, and the rest of the slice is learned as without them.
+TEST(IqAuto, StationsAtEachOthersMirrorAreKept) {
+    for (double weaker_db : {0.0, 20.0}) {
+        test_front_end fe;
+        fe.stations = band(fe.rate);
+        const double f = 0.45 * fe.rate / 2;
+        fe.stations.push_back({f, 70.0, 0.0});
+        fe.stations.push_back({-f, 70.0 - weaker_db, 0.0});
+        start_front_end(fe);
+        learner l;
+        l.run(fe, 10.0);
+        const double at_pair = image_rejection_db(fe, &l.filter(), f);
+        const double worst = worst_image_rejection_db(fe, &l.filter());
+        std::printf(
+            "mirror pair (%.0f dB apart) at +-%.0f Hz: image %.1f dB down there, worst "
+            "%.1f dB\n",
+            weaker_db, f, at_pair, worst);
+        EXPECT_GE(at_pair, 60.0);
+        EXPECT_GE(worst, 60.0);
+    }
+}
+
+// A single strong carrier and nothing else: its image goes, and the correction elsewhere
+// neither swings from step to step nor becomes worse than the card itself.
+TEST(IqAuto, ASingleCarrierDoesNotMakeTheCorrectionSwing) {
+    test_front_end fe;
+    const double f = 0.3 * fe.rate / 2;
+    fe.stations = {{f, 80.0, 0.0}};
+    fe.mismatch.delay = 0.3;
+    start_front_end(fe);
+    const double card = worst_image_rejection_db(fe, nullptr);
+    learner l;
+    l.run(fe, 10.0);
+    double lowest_at_carrier = 1e9, lowest_anywhere = 1e9;
+    for (int s = 0; s < 10; ++s) {
+        l.run(fe, 1.0);
+        lowest_at_carrier = std::min(lowest_at_carrier, image_rejection_db(fe, &l.filter(), f));
+        lowest_anywhere = std::min(lowest_anywhere, worst_image_rejection_db(fe, &l.filter()));
+    }
+    std::printf(
+        "single carrier: image at it at least %.1f dB down, anywhere %.1f dB (card "
+        "alone %.1f dB)\n",
+        lowest_at_carrier, lowest_anywhere, card);
+    EXPECT_GE(lowest_at_carrier, 60.0);
+    EXPECT_GE(lowest_anywhere, card - 1.0);
+}

@@ -69,6 +69,7 @@ void dsp_cycle(signal_state& s, const receive_mode_state& modes, const iq_block&
     const notch_bins notch =
         compute_notch_bins(s.sampling_high != 0, s.notch_position, s.notch_span);
     const float gain_limit = s.agc_gain_limit;
+    const bool iq_auto_on = s.iq_auto_on != 0;
 
     tb_take(s.filter_response);  // a rebuild published since the last block applies from here
     const double* response = tb_front(s.filter_response).h;
@@ -76,6 +77,12 @@ void dsp_cycle(signal_state& s, const receive_mode_state& modes, const iq_block&
 
     take_input(in.re, s.block_re, s.view_re);
     take_input(in.im, s.block_im, s.view_im);
+    // The learned I/Q correction, for the spectrum shown and the sound heard alike.
+    if (iq_auto_on) {
+        process_iq_auto(s.iq_auto, s.block_re, s.block_im);
+        std::memcpy(s.view_re, s.block_re, sizeof s.view_re);
+        std::memcpy(s.view_im, s.block_im, sizeof s.view_im);
+    }
 
     // Transform of the block, centred so that index 2048 is the local oscillator.
     load_block(s.block_re, s.block_im, s.input_spectrum);

@@ -1,6 +1,6 @@
 #pragma once
 // One block of the signal path, synchronous and without threads: the input block is
-// transformed, the wanted sideband is cut out at the tuned bin and moved to audio
+// corrected by the learned I/Q correction when iq_auto_on is set (iq_auto.h), transformed, the wanted sideband is cut out at the tuned bin and moved to audio
 // frequencies, notched, multiplied by the band-pass response, transformed back and joined
 // to the previous block by overlap-add; then the peak, the output gain and the two display
 // spectra are computed.

@@ -30,6 +30,8 @@ constexpr double shrink_sigmas = 3.0;
 // A step sees large errors only roughly (it works to first order): no step changes w by more
 // than this anywhere.
 constexpr double largest_change = 0.05;
+// Steps a restored correction counts as: past those with few blocks.
+constexpr int32_t theta_restored_updates = 20;
 constexpr double power_floor = 1e-12;  // relative to the mean bin power: digital silence
 // A pair whose correlation the fitted model leaves unexplained by more than this part of its
 // stronger side's power is no image (the model has brought those far lower): two real
@@ -181,13 +183,16 @@ void eigen(matrix a, matrix& v, std::array<double, P>& l) {
     for (int32_t i = 0; i < P; ++i) l[i] = a[i][i];
 }
 
-// The solution of a x = r (a the information, symmetric positive definite), each part along
-// an eigenvector shrunk by how clearly the sums show it.
-void significant_solution(const matrix& a, const std::array<double, P>& r, double* x) {
+// The solution of a x = r (a the information, symmetric positive definite) as its departure
+// from `prior`, each part along an eigenvector shrunk by how clearly the sums show it.
+void significant_solution(const matrix& a, std::array<double, P> r, const double* prior,
+                          double* x) {
+    for (int32_t p = 0; p < P; ++p)
+        for (int32_t t = 0; t < P; ++t) r[p] -= a[p][t] * prior[t];
     matrix v;
     std::array<double, P> l;
     eigen(a, v, l);
-    std::fill(x, x + P, 0.0);
+    std::copy(prior, prior + P, x);
     for (int32_t i = 0; i < P; ++i) {
         if (!(l[i] > 0.0)) continue;
         double proj = 0.0;
@@ -310,6 +315,7 @@ void reset_iq_fit(iq_fit_state& f) {
     f.generation = 0;
     f.updates = 0;
     std::fill(f.theta, f.theta + P, 0.0);
+    std::fill(f.prior, f.prior + P, 0.0);
     std::fill(f.info_rhs, f.info_rhs + P, 0.0);
     for (auto& row : f.info) std::fill(row, row + P, 0.0);
     const double i0 = bessel_i0(taper_beta);
@@ -340,6 +346,7 @@ bool fit_iq(iq_fit_state& f, const iq_auto_stats& s, iq_auto_filter& out) {
         const double delay = find_delay(s, floor);
         if (delay != 0.0) {
             f.theta[delay_param] = delay;
+            f.prior[delay_param] = delay;
             responses_of_theta(f);
             ++f.updates;
             ++f.generation;
@@ -378,7 +385,7 @@ bool fit_iq(iq_fit_state& f, const iq_auto_stats& s, iq_auto_filter& out) {
         rhs[p] = f.info_rhs[p];
     }
     double theta[P];
-    significant_solution(total, rhs, theta);
+    significant_solution(total, rhs, f.prior, theta);
     for (double v : theta)
         if (!std::isfinite(v)) return false;
     limit_change(f.theta, theta);
@@ -416,6 +423,18 @@ void design_iq_filter(iq_fit_state& f, iq_auto_filter& out) {
         out.b[2 * k + 1] = b.imag();
     }
     out.generation = f.generation;
+}
+
+void restore_iq_fit(iq_fit_state& f, const double* theta, uint32_t generation,
+                    iq_auto_filter& out) {
+    reset_iq_fit(f);
+    std::copy(theta, theta + P, f.theta);
+    std::copy(theta, theta + P, f.prior);
+    // Past the first step: the delay is not looked for again, nor taken from rough steps.
+    f.updates = theta_restored_updates;
+    f.generation = generation;
+    responses_of_theta(f);
+    design_iq_filter(f, out);
 }
 
 bool run_iq_fit(iq_fit_state& f, iq_auto_state& a) {

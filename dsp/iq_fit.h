@@ -43,6 +43,7 @@ struct iq_fit_state {
     // The correction's parameters (as the steps' ones, from no correction), and what all
     // sums so far say of them: information matrix and right-hand side, older sums fading.
     double theta[iq_fit_params];
+    double prior[iq_fit_params];  // what theta is shrunk towards: none, a found or restored one
     double info[iq_fit_params][iq_fit_params];
     double info_rhs[iq_fit_params];
 
@@ -68,8 +69,12 @@ int32_t iq_fit_blocks_needed(const iq_fit_state& f);
 // too few.
 bool fit_iq(iq_fit_state& f, const iq_auto_stats& sums, iq_auto_filter& out);
 
-// Makes `out` from the correction in use (e.g. one restored from the settings).
+// Makes `out` from the correction in use.
 void design_iq_filter(iq_fit_state& f, iq_auto_filter& out);
+
+// Starts again from a correction learned before (theta, as iq_fit_state holds it), made
+// into `out` with `generation`, which must differ from that of the correction in use.
+void restore_iq_fit(iq_fit_state& f, const double* theta, uint32_t generation, iq_auto_filter& out);
 
 // The fit's end of the hand-off: takes the newest sums, and publishes a new correction when
 // fit_iq made one. True when it did.

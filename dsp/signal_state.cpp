@@ -51,6 +51,7 @@ void reset_signal_state(signal_state& s) {
     zero_slots(s.spectra);
     zero_slots(s.handoff.input);
     zero_slots(s.handoff.output);
+    reset_iq_auto(s.iq_auto);
     s.audio_peak = 0.0f;
     s.output_gain = 0.0f;
     s.blocks_done = 0;

@@ -12,6 +12,7 @@
 #include "dsp/band_filter.h"
 #include "dsp/fft.h"
 #include "dsp/handoff.h"
+#include "dsp/iq_auto.h"
 #include "dsp/sizes.h"
 #include "platform/critical_section.h"
 #include "platform/event.h"
@@ -61,6 +62,7 @@ struct signal_state {
     relaxed<uint8_t> notch_on{0};
     relaxed<int32_t> notch_position{500};  // audio-panel x of the notch start
     relaxed<int32_t> notch_span{16};       // notch width [23.4375 Hz]
+    relaxed<uint8_t> iq_auto_on{0};        // the learned I/Q correction applied and learned
 
     // Filter design: GUI thread only (rebuild_filter), except the edges, which the display
     // and the tuning code read.
@@ -79,8 +81,11 @@ struct signal_state {
     relaxed<uint32_t> blocks_done{0};       // cycles run
     relaxed<uint64_t> input_skipped{0};     // input blocks passed over after a stall
     triple_buffer<spectrum_block> spectra;  // DSP -> display
+    // The learned I/Q correction: the DSP thread applies it and gathers the sums it is
+    // learned from; the fit (on the GUI thread) meets it only through its triple buffers.
+    iq_auto_state iq_auto;
     latency_histogram dsp_wake;  // [us] from an input block's hand-in to the cycle taking it
-    signal_handoff handoff;                 // audio callback <-> DSP thread
+    signal_handoff handoff;      // audio callback <-> DSP thread
 
     dsp_thread_links thread_links;
 

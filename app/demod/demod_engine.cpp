@@ -4,6 +4,7 @@
 
 #include "audio/iq_correction.h"
 #include "dsp/dsp_cycle.h"
+#include "dsp/iq_fit.h"
 #include "dsp/rebuild_filter.h"
 #include "dsp/receive_mode.h"
 #include "dsp/signal_state.h"
@@ -19,6 +20,8 @@ struct demod_engine {
     double phase_sec;
     int32_t rf_gain;
     bool reverse;
+    // --iq-auto: the fit, run between blocks as the live receiver runs it between frames.
+    std::unique_ptr<iq_fit_state> fit;
 };
 
 void demod_engine_deleter::operator()(demod_engine* e) const {
@@ -67,6 +70,11 @@ demod_engine_ptr make_demod_engine(const demod_options& o, int32_t sample_rate) 
     e->rf_gain = o.rf_gain;
     e->left_gain = iq_left_gain(o.rf_gain, o.iq_gain / 10000.0);
     e->reverse = o.reverse_input;
+    if (o.iq_auto) {
+        e->fit = std::make_unique<iq_fit_state>();
+        reset_iq_fit(*e->fit);
+        s.iq_auto_on = 1;
+    }
     return e;
 }
 
@@ -74,9 +82,18 @@ void demod_block(demod_engine& e, const float* left, const float* right, float* 
     correct_iq_planar(left, right, e.left_gain, e.rf_gain, e.phase_sin, e.phase_sec, e.reverse,
                       e.input);
     dsp_cycle(e.signal, e.modes, e.input, e.output);
+    if (e.fit) run_iq_fit(*e.fit, e.signal.iq_auto);
     // What the callback writes to both output channels.
     const float gain = e.output.gain;
     for (int32_t k = 0; k < block_size; ++k) out[k] = e.output.audio[k] * gain;
+}
+
+int32_t demod_iq_steps(const demod_engine& e) {
+    return e.fit ? e.fit->updates : 0;
+}
+
+double demod_iq_rejection_db(const demod_engine& e, int32_t k) {
+    return e.fit ? learned_image_rejection_db(*e.fit, k) : 0.0;
 }
 
 const double* demod_display_db(demod_engine& e) {

@@ -23,6 +23,11 @@ demod_engine_ptr make_demod_engine(const demod_options& o, int32_t sample_rate);
 // samples of what the sound card would play (finished audio x output gain).
 void demod_block(demod_engine& e, const float* left, const float* right, float* out);
 
+// With --iq-auto: the fit's steps so far, and the card's image rejection [dB] it learned for
+// a station at bin k of the fit's grid (k from -1023 to 1023 of 2048 across the rate).
+int32_t demod_iq_steps(const demod_engine& e);
+double demod_iq_rejection_db(const demod_engine& e, int32_t k);
+
 // The display spectrum of the last block (fft_size levels [dB], index 2048 = the local
 // oscillator), as the receiver's display would draw it.
 const double* demod_display_db(demod_engine& e);

@@ -36,6 +36,12 @@ Options:
   --iq-gain V             I/Q gain slider value, -19000..19000 (default 10000, factor 1)
   --iq-phase V            I/Q phase slider value, -28000..28000 (default 0; radians x 10000)
   --reverse               swap I and Q
+  --iq-auto               learn the I/Q balance from the recording and correct it, as the
+                          receiver's "auto" switch does, starting from nothing at the start
+                          of the file (after the --iq-gain/--iq-phase correction, if any)
+  --iq-report FILE        with --iq-auto (implied): write what was learned to FILE as text,
+                          the image rejection of the card in dB for a station at each
+                          frequency offset (lines "OFFSET_HZ DB", after '#' comment lines)
   --quiet                 no progress output
   --help                  this text
 
@@ -98,6 +104,10 @@ demod_parse_result parse_demod_options(const std::vector<std::string>& args) {
             o.reverse_input = true;
             continue;
         }
+        if (a == "--iq-auto") {
+            o.iq_auto = true;
+            continue;
+        }
         if (a == "--quiet") {
             o.quiet = true;
             continue;
@@ -111,8 +121,9 @@ demod_parse_result parse_demod_options(const std::vector<std::string>& args) {
             has_value = true;
         }
         static const char* const valued[] = {
-            "--mode", "--tuned-bin",  "--bandwidth", "--low-cut", "--pitch",   "--window",
-            "--agc",  "--gain-limit", "--notch",     "--rf-gain", "--iq-gain", "--iq-phase"};
+            "--mode",    "--tuned-bin", "--bandwidth",  "--low-cut", "--pitch",
+            "--window",  "--agc",       "--gain-limit", "--notch",   "--rf-gain",
+            "--iq-gain", "--iq-phase",  "--iq-report"};
         bool known = false;
         for (const char* v : valued) known = known || name == v;
         if (!known) return fail("unknown option " + name + " (see --help)");
@@ -164,6 +175,10 @@ demod_parse_result parse_demod_options(const std::vector<std::string>& args) {
             if (!parse_int(value, 0, 10, o.rf_gain)) return fail(bad + " (0..10)");
         } else if (name == "--iq-gain") {
             if (!parse_int(value, -19000, 19000, o.iq_gain)) return fail(bad + " (-19000..19000)");
+        } else if (name == "--iq-report") {
+            if (value.empty()) return fail(bad + " (a file name)");
+            o.iq_report = value;
+            o.iq_auto = true;
         } else if (name == "--iq-phase") {
             if (!parse_int(value, -28000, 28000, o.iq_phase)) return fail(bad + " (-28000..28000)");
         }

@@ -23,6 +23,8 @@ struct demod_options {
     int32_t iq_gain = 10000;  // I/Q gain slider value
     int32_t iq_phase = 0;     // I/Q phase slider value
     bool reverse_input = false;
+    bool iq_auto = false;   // learn and apply the I/Q correction as the live receiver does
+    std::string iq_report;  // where to write what it learned (implies iq_auto); empty: none
     bool quiet = false;
     std::string input, output;
 };

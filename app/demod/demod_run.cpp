@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/demod/demod_engine.h"
+#include "dsp/iq_auto.h"
 #include "record/wave_file.h"
 #include "record/wave_reader.h"
 
@@ -101,6 +102,35 @@ struct progress_meter {
         std::fflush(err);
     }
 };
+
+// What --iq-auto learned, as text, written beside and renamed over `path`.
+bool write_iq_report(const demod_engine& e, const demod_options& o, int32_t rate, std::FILE* err) {
+    const std::string tmp = o.iq_report + ".tmp";
+    std::FILE* f = std::fopen(tmp.c_str(), "w");
+    if (!f) {
+        std::fprintf(err, "tolvan-demod: cannot write %s: %s\n", o.iq_report.c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    std::fprintf(f,
+                 "# tolvan-demod --iq-auto: the I/Q balance learned from %s\n"
+                 "# rate %d Hz, %d steps of the fit\n"
+                 "# image rejection of the card without correction, in dB, for a station at "
+                 "each offset from the local oscillator\n"
+                 "# offset_hz rejection_db\n",
+                 o.input.c_str(), rate, demod_iq_steps(e));
+    const double bin = double(rate) / iq_stats_points;
+    for (int32_t k = -(iq_stats_half - 1); k < iq_stats_half; ++k)
+        std::fprintf(f, "%.1f %.1f\n", k * bin, demod_iq_rejection_db(e, k));
+    const bool ok = std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
+    if (std::fclose(f) != 0 || !ok || std::rename(tmp.c_str(), o.iq_report.c_str()) != 0) {
+        std::fprintf(err, "tolvan-demod: cannot write %s: %s\n", o.iq_report.c_str(),
+                     std::strerror(errno));
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -205,5 +235,6 @@ int run_demod(const demod_options& o, std::FILE* err) {
         return write_failed();
     if (std::rename(out.path.c_str(), o.output.c_str()) != 0) return write_failed();
     out.committed = true;
+    if (!o.iq_report.empty() && !write_iq_report(*engine, o, rate, err)) return demod_exit_output;
     return demod_exit_ok;
 }

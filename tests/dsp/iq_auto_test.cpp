@@ -184,3 +184,28 @@ TEST(IqAuto, ASingleCarrierDoesNotMakeTheCorrectionSwing) {
     EXPECT_GE(lowest_at_carrier, 60.0);
     EXPECT_GE(lowest_anywhere, card - 1.0);
 }
+
+// A correction learned before (kept in the settings) is there at once, and learning on from
+// it keeps it: the next start begins corrected.
+TEST(IqAuto, ARestoredCorrectionHoldsFromTheFirstBlock) {
+    test_front_end fe;
+    fe.stations = band(fe.rate);
+    fe.mismatch.delay = 0.3;
+    start_front_end(fe);
+    learner first;
+    first.run(fe, 10.0);
+    const double learned = worst_image_rejection_db(fe, &first.filter());
+
+    learner next;
+    restore_iq_fit(*next.fit, first.fit->theta, 7, tb_back(next.state->filter));
+    tb_publish(next.state->filter);
+    next.run(fe, 0.1);
+    const double at_once = worst_image_rejection_db(fe, &next.filter());
+    next.run(fe, 5.0);
+    const double later = worst_image_rejection_db(fe, &next.filter());
+    std::printf("learned %.1f dB; restored: %.1f dB at once, %.1f dB 5 s later\n", learned, at_once,
+                later);
+    EXPECT_EQ(next.filter().generation, next.fit->generation);
+    EXPECT_NEAR(at_once, learned, 0.5);
+    EXPECT_GE(later, 60.0);
+}

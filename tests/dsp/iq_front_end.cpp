@@ -68,19 +68,17 @@ void start_front_end(test_front_end& fe) {
 }
 
 void front_end_block(test_front_end& fe, double* re, double* im) {
-    const test_mismatch& m = fe.mismatch;
-    const double phi = m.phase_deg * std::numbers::pi / 180.0;
-    const double cos_phi = std::cos(phi), sin_phi = std::sin(phi);
-    const double noise_var = 2.0 * fe.noise_rms * fe.noise_rms;  // complex
     std::normal_distribution<double> noise(0.0, fe.noise_rms);
     std::vector<double> amplitude(fe.stations.size()), step(fe.stations.size());
+    const double noise_var = 2.0 * fe.noise_rms * fe.noise_rms;  // complex
     for (size_t s = 0; s < fe.stations.size(); ++s) {
         const double snr = std::pow(10.0, fe.stations[s].snr_db / 10.0);
         amplitude[s] = std::sqrt(snr * noise_var / block_size);
         step[s] = two_pi * fe.stations[s].offset_hz / fe.rate;
     }
-    for (int32_t n = 0; n < block_size; ++n, ++fe.sample) {
-        const double t = double(fe.sample) / fe.rate;
+    double clean_re[block_size], clean_im[block_size];
+    for (int32_t n = 0; n < block_size; ++n) {
+        const double t = double(fe.sample + n) / fe.rate;
         cplx s(noise(fe.rng), noise(fe.rng));
         for (size_t k = 0; k < fe.stations.size(); ++k) {
             const test_station& st = fe.stations[k];
@@ -91,11 +89,23 @@ void front_end_block(test_front_end& fe, double* re, double* im) {
                 continue;
             s += std::polar(amplitude[k], fe.phase[k]);
         }
+        clean_re[n] = s.real();
+        clean_im[n] = s.imag();
+    }
+    mismatch_block(fe, clean_re, clean_im, re, im);
+}
+
+void mismatch_block(test_front_end& fe, const double* s_re, const double* s_im, double* re,
+                    double* im) {
+    const test_mismatch& m = fe.mismatch;
+    const double phi = m.phase_deg * std::numbers::pi / 180.0;
+    const double cos_phi = std::cos(phi), sin_phi = std::sin(phi);
+    for (int32_t n = 0; n < block_size; ++n, ++fe.sample) {
         // Newest first.
         std::move_backward(fe.hist_i.begin(), fe.hist_i.end() - 1, fe.hist_i.end());
         std::move_backward(fe.hist_q.begin(), fe.hist_q.end() - 1, fe.hist_q.end());
-        fe.hist_i[0] = s.real();
-        fe.hist_q[0] = cos_phi * s.imag() - sin_phi * s.real();
+        fe.hist_i[0] = s_re[n];
+        fe.hist_q[0] = cos_phi * s_im[n] - sin_phi * s_re[n];
         double q = 0.0;
         for (int32_t j = 0; j < filter_taps; ++j) q += fe.second_filter[j] * fe.hist_q[j];
         re[n] = fe.hist_i[first_delay];

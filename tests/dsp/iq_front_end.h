@@ -43,6 +43,9 @@ struct test_front_end {
 void start_front_end(test_front_end& fe);
 // The next block_size samples as the card delivers them: re = first channel, im = second.
 void front_end_block(test_front_end& fe, double* re, double* im);
+// Any clean block (s_re + i s_im) through the card's mismatch (stations and noise unused).
+void mismatch_block(test_front_end& fe, const double* s_re, const double* s_im, double* re,
+                    double* im);
 
 // The pair response of the mismatch at frequency f [Hz]: x(f) = k1 s(f) + k2 conj(s(-f)).
 void mismatch_response(const test_front_end& fe, double f_hz, std::complex<double>& k1,

@@ -58,6 +58,7 @@ void frame_move(gui::Device* device, double time_s, float elapsed_s, void*) {
     report_latencies_if_asked(the_receiver.record, the_receiver.audio.counters);
     tell(poll_recording(the_receiver));
     refresh_status(panel_links);
+    run_auto_balance(the_receiver);
     if (serve_station(the_station, the_receiver, strength_db, nullptr)) refresh(panel_links);
     refresh_rig_status(panel_links);
     frame_update(device, time_s, elapsed_s, &display_links);

@@ -55,6 +55,20 @@ void BM_dsp_cycle(benchmark::State& state) {
 }
 BENCHMARK(BM_dsp_cycle)->Arg(5)->Arg(1)->Arg(3)->ArgName("mode")->Unit(benchmark::kMicrosecond);
 
+// The cycle with the learned I/Q correction on (its fast convolution and its sums); the fit
+// itself runs on the GUI thread.
+void BM_dsp_cycle_iq_auto(benchmark::State& state) {
+    auto r = make_bench_rig(int32_t(state.range(0)));
+    r->signal->iq_auto_on = 1;
+    for (auto _ : state) {
+        dsp_cycle(*r->signal, *r->modes, *r->in, *r->out);
+        benchmark::DoNotOptimize(r->out->audio[0]);
+    }
+    state.SetLabel("block period " +
+                   std::to_string(1000000 * int64_t(block_size) / r->signal->sample_rate) + " us");
+}
+BENCHMARK(BM_dsp_cycle_iq_auto)->Arg(5)->Arg(1)->ArgName("mode")->Unit(benchmark::kMicrosecond);
+
 void BM_power_db_4096(benchmark::State& state) {
     auto r = make_bench_rig(5);
     dsp_cycle(*r->signal, *r->modes, *r->in, *r->out);

@@ -8,6 +8,7 @@ constexpr int id_iq_gain_slider = 1;
 constexpr int id_iq_phase_slider = 2;
 constexpr int id_iq_gain_label = 100;
 constexpr int id_iq_phase_label = 101;
+constexpr int id_iq_auto_check = 103;  // the balance learned from what is received
 
 // tuning_dialog
 constexpr int id_tuning_slider = 3;

@@ -44,6 +44,7 @@ void build_iq_dialog(GuiDialog& d) {
     d.add_slider(id_iq_phase_slider, 10, 58, 200, 24, -28000, 28000, 0);
     d.add_static(id_iq_gain_label, "gain ", 0, 0, 30, 12);
     d.add_static(id_iq_phase_label, "phase", 0, 50, 40, 12);
+    d.add_check_box(id_iq_auto_check, "auto", 160, 0, 56, 14, false);
     d.set_location(800, 100);
     d.set_size(220, 100);
     d.set_background_colours(dialog_tint);

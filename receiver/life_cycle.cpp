@@ -1,5 +1,7 @@
 #include "receiver/life_cycle.h"
 
+#include <cstdio>
+
 #include "dsp/rebuild_filter.h"
 #include "platform/message_box.h"
 #include "receiver/playback.h"
@@ -66,6 +68,7 @@ void start_up(receiver& r, const startup_options& options) {
     r.values.selected_card = 0;
     load_settings(r);
     load_more(r);
+    load_iq_auto(r);
     init_audio_library(r.sound);
     sleep_ms(options.startup_wait_ms);
     apply_mode(r);
@@ -102,6 +105,9 @@ void shut_down(receiver& r) {
     // brings the mode values back.
     if (playing_file(r)) restore_live_mode(r, r.tuning.live_mode);
     save_settings(r);
+    // What the automatic I/Q balance learned, for the next start.
+    if (const outcome kept = keep_auto_balance(r); !kept.ok())
+        std::fprintf(stderr, "tolvan: %s: %s\n", more_settings_file, kept.text().c_str());
     finish_recording_at_exit(r, show);
     stop_playback(r.core.play);
     stop_worker_threads(r);

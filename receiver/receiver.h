@@ -12,6 +12,7 @@
 
 #include "audio/audio_context.h"
 #include "audio/stream.h"
+#include "receiver/auto_balance.h"
 #include "receiver/core_state.h"
 #include "receiver/receiver_record.h"
 #include "settings/more_settings.h"
@@ -97,6 +98,7 @@ struct receiver {
     audio_stream sound;
     audio_context audio;
     more_settings more;  // tolvan.conf
+    auto_balance balance;  // the learned I/Q correction's fit and its keeping
     tuning_state tuning;
     hiccup_counts hiccups_told;   // the sound's hiccups told so far
     int64_t hiccups_told_ms = 0;  // [ms, steady clock] when they were last told

@@ -55,6 +55,7 @@ TEST(DspAllocation, NoneInAFewHundredCycles) {
     r->signal->thread_links = {r->modes.get(), &dsp_event, &record_event, &play_event,
                                &lock,          &recording, &playing};
     r->signal->notch_on = 1;
+    r->signal->iq_auto_on = 1;  // the learned I/Q correction and its sums as well
     fill_block(*r, {{40.3, 0.5, 0.0}, {-70.0, 0.2, 1.0}});
 
     counting = true;

@@ -7,6 +7,7 @@
 namespace {
 
 constexpr double two_pi = 2.0 * std::numbers::pi;
+constexpr int32_t stretches_per_block = 2;  // statistics' transforms per block
 
 // The correction that changes nothing but the delay: y = x[n - iq_auto_delay].
 void identity_filter(iq_auto_filter& f) {
@@ -115,9 +116,9 @@ void process_iq_auto(iq_auto_state& s, double* re, double* im) {
         recent[2 * n + 1] = im[n];
     }
 
-    // Two stretches per block, overlapping by half: the window wastes less of the signal.
-    gather(s, s.recent + block_size);
-    gather(s, recent);
+    // Stretches overlapping by half: the window wastes less of the signal.
+    for (int32_t i = stretches_per_block - 1; i >= 0; --i)
+        gather(s, recent - 2 * i * (block_size / stretches_per_block));
     ++s.sums.blocks;
     if (s.sums.blocks % s.stats_every == 0) {
         tb_back(s.stats) = s.sums;

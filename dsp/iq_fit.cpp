@@ -20,13 +20,25 @@ constexpr int32_t quadrature_order = iq_fit_quadrature_order;
 // Kaiser window's half (side lobes ~80 dB down) over the rest.
 constexpr double taper_beta = 8.0;
 constexpr double taper_flat = 0.3;  // part of each half that is flat
-constexpr double ridge = 1.0;    // pull towards no correction, in the information of one pair-block
+// What a card's mismatch is expected to be at most, per parameter: the prior's standard
+// deviation around the correction started from (none, a found delay, a restored one). Its
+// information (1 / sd^2) keeps a part the sums hardly show where it was.
+constexpr double expected_ripple = 0.05;     // gain and phase harmonics, relative
+constexpr double expected_delay = 0.5;       // [samples] beyond what was found
+constexpr double expected_quadrature = 0.1;  // [rad]
+
+double prior_information(int32_t p) {
+    const double sd = p == gain_order + 1                ? expected_delay
+                      : p > gain_order + 1 + phase_order ? expected_quadrature
+                                                         : expected_ripple;
+    return 1.0 / (sd * sd);
+}
 constexpr double fading = 0.97;  // weight of all earlier sums at each step
 // Estimates near their noise count for little: a part of the solution estimated at z standard
 // deviations is taken with the factor z^2 / (z^2 + shrink_sigmas^2). A perfect card is left
 // alone instead of being given a correction made of estimation noise, and a part that grows
 // significant comes in gradually, not at a jump.
-constexpr double shrink_sigmas = 3.0;
+constexpr double shrink_sigmas = 2.0;
 // A step sees large errors only roughly (it works to first order): no step changes w by more
 // than this anywhere.
 constexpr double largest_change = 0.05;
@@ -37,13 +49,15 @@ constexpr double power_floor = 1e-12;  // relative to the mean bin power: digita
 // stronger side's power is no image (the model has brought those far lower): two real
 // stations at each other's mirror. Judged only once the first steps are done.
 constexpr double outlier_level = 0.03;
+constexpr double outlier_sigmas = 8.0;
 constexpr int32_t outlier_after_updates = 6;
 // The first step looks for the delay between the channels outright: a step of the
 // least-squares kind sees only small errors, and a card may sample one channel a whole
 // sample or more after the other.
-constexpr double delay_reach = 3.0;     // [samples] either way
-constexpr double delay_spacing = 0.05;  // [samples]
-constexpr double delay_gain = 0.5;      // the image left must halve to take a delay
+constexpr double delay_reach = 3.0;      // [samples] either way
+constexpr double delay_spacing = 0.05;   // [samples]
+constexpr double delay_gain = 0.5;       // the image left must halve to take a delay
+constexpr double delay_near_best = 1.5;  // leaving at most this much more image than the best
 
 // Modified Bessel function I0, for the Kaiser window.
 double bessel_i0(double x) {
@@ -199,7 +213,7 @@ void significant_solution(const matrix& a, std::array<double, P> r, const double
         for (int32_t k = 0; k < P; ++k) proj += v[k][i] * r[k];
         // Estimate proj / l with standard deviation 1 / sqrt(l).
         const double z2 = proj * proj / l[i];
-        const double taken = z2 / (z2 + shrink_sigmas * shrink_sigmas);
+        const double taken = std::max(0.0, 1.0 - shrink_sigmas * shrink_sigmas / z2);
         for (int32_t k = 0; k < P; ++k) x[k] += v[k][i] * proj / l[i] * taken;
     }
 }
@@ -241,19 +255,23 @@ bool step(const iq_auto_stats& s, double floor, const uint8_t* use, double* x) {
     matrix a;
     std::array<double, P> r;
     normal_equations(s, floor, use, a, r);
-    for (int32_t p = 0; p < P; ++p) a[p][p] += ridge;
+    for (int32_t p = 0; p < P; ++p) a[p][p] += prior_information(p);
     return solve(a, r, x);
 }
 
-// The part of a pair's correlation that the step leaves unexplained, relative to the power
-// of its stronger side.
-double unexplained(const iq_auto_stats& s, double floor, int32_t k, const double* x) {
+// Whether the step leaves a pair's correlation unexplained: by more than outlier_level of
+// its stronger side's power, and by more than chance would (outlier_sigmas standard
+// deviations; a pair of noise is as correlated as 1 / sqrt(blocks) by chance).
+bool unexplained(const iq_auto_stats& s, double floor, int32_t k, const double* x) {
     std::array<cplx, P> wp, wm;
     basis(two_pi * k / iq_stats_points, wp, wm);
     const pair_sums q = pair_at(s, k, floor);
     cplx model = 0.0;
     for (int32_t p = 0; p < P; ++p) model += x[p] * (wm[p] * q.plus + wp[p] * q.minus);
-    return std::abs(q.cross - model) / std::max(q.plus, q.minus);
+    const double left = std::norm(q.cross - model);
+    const double strong = std::max(q.plus, q.minus);
+    return left > outlier_level * outlier_level * strong * strong &&
+           left * s.blocks > outlier_sigmas * outlier_sigmas * q.plus * q.minus;
 }
 
 // How much image a pure delay correction of `delay` samples would leave, from sums gathered
@@ -277,20 +295,24 @@ double image_after_delay(const iq_auto_stats& s, double floor, double delay) {
     return sum;
 }
 
-// The delay [samples] that leaves the least image, 0 unless it clearly beats none.
+// The delay [samples] that leaves the least image, 0 unless it clearly beats none. A delay
+// off by half a period at some frequency swaps the two sides there, which leaves a pair just
+// as uncorrelated: with stations at a few frequencies only, a large delay can look as good
+// as the true one. Of the delays about as good as the best, the smallest is taken: a card's
+// channels are a fraction of a sample apart, or about one.
 double find_delay(const iq_auto_stats& s, double floor) {
-    const double none = image_after_delay(s, floor, 0.0);
-    double best = 0.0, least = none;
-    const int32_t steps = int32_t(std::lround(delay_reach / delay_spacing));
+    constexpr int32_t steps = int32_t(delay_reach / delay_spacing + 0.5);
+    double image[2 * steps + 1];
+    double least = 1e300;
     for (int32_t i = -steps; i <= steps; ++i) {
-        const double d = i * delay_spacing;
-        const double v = image_after_delay(s, floor, d);
-        if (v < least) {
-            least = v;
-            best = d;
-        }
+        image[i + steps] = image_after_delay(s, floor, i * delay_spacing);
+        least = std::min(least, image[i + steps]);
     }
-    return least < delay_gain * none ? best : 0.0;
+    if (!(least < delay_gain * image[steps])) return 0.0;
+    for (int32_t d = 0; d <= steps; ++d)
+        for (int32_t i : {steps - d, steps + d})
+            if (image[i] <= delay_near_best * least) return (i - steps) * delay_spacing;
+    return 0.0;
 }
 
 // A Hermitian response on the statistics' grid (k = 0 .. half) with the correction's delay,
@@ -361,7 +383,7 @@ bool fit_iq(iq_fit_state& f, const iq_auto_stats& s, iq_auto_filter& out) {
     bool all = true;
     if (f.updates >= outlier_after_updates) {
         for (int32_t k = 1; k < iq_stats_half; ++k) {
-            use[k] = unexplained(s, floor, k, x) <= outlier_level;
+            use[k] = !unexplained(s, floor, k, x);
             all = all && use[k];
         }
     }
@@ -381,8 +403,8 @@ bool fit_iq(iq_fit_state& f, const iq_auto_stats& s, iq_auto_filter& out) {
     std::array<double, P> rhs;
     for (int32_t p = 0; p < P; ++p) {
         for (int32_t t = 0; t < P; ++t) total[p][t] = f.info[p][t];
-        total[p][p] += ridge;
-        rhs[p] = f.info_rhs[p];
+        total[p][p] += prior_information(p);
+        rhs[p] = f.info_rhs[p] + prior_information(p) * f.prior[p];
     }
     double theta[P];
     significant_solution(total, rhs, f.prior, theta);

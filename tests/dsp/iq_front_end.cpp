@@ -26,6 +26,13 @@ double bessel_i0(double x) {
     return sum;
 }
 
+constexpr double key_rise_s = 0.005;    // [s] a transmitter's keying rise and fall
+constexpr double key_wander_s = 0.020;  // [s] how far a key edge falls from its even spacing
+
+double edge_wander(std::mt19937_64& rng) {
+    return std::uniform_real_distribution<double>(-key_wander_s, key_wander_s)(rng);
+}
+
 int32_t grid_index(const test_front_end& fe, double f_hz) {
     const long k = std::lround(f_hz * fft_size / fe.rate);
     return int32_t(((k % fft_size) + fft_size) % fft_size);
@@ -64,6 +71,11 @@ void start_front_end(test_front_end& fe) {
     fe.phase.assign(fe.stations.size(), 0.0);
     fe.rng.seed(fe.seed);
     for (double& p : fe.phase) p = std::uniform_real_distribution<double>(0.0, two_pi)(fe.rng);
+    fe.next_edge.assign(fe.stations.size(), 0.0);
+    fe.envelope.assign(fe.stations.size(), 1.0);
+    fe.key_down.assign(fe.stations.size(), 1);
+    for (size_t k = 0; k < fe.stations.size(); ++k)
+        fe.next_edge[k] = fe.stations[k].start_s + fe.stations[k].key_period_s / 2.0;
     fe.sample = 0;
 }
 
@@ -84,10 +96,18 @@ void front_end_block(test_front_end& fe, double* re, double* im) {
             const test_station& st = fe.stations[k];
             fe.phase[k] = std::fmod(fe.phase[k] + step[k], two_pi);
             if (t < st.start_s) continue;
-            if (st.key_period_s > 0.0 &&
-                std::fmod(t - st.start_s, st.key_period_s) >= st.key_period_s / 2.0)
-                continue;
-            s += std::polar(amplitude[k], fe.phase[k]);
+            double level = 1.0;
+            if (st.key_period_s > 0.0) {
+                if (t >= fe.next_edge[k]) {
+                    fe.key_down[k] ^= 1;
+                    fe.next_edge[k] += st.key_period_s / 2.0 + edge_wander(fe.rng);
+                }
+                const double ramp = 1.0 / (key_rise_s * fe.rate);
+                fe.envelope[k] =
+                    std::clamp(fe.envelope[k] + (fe.key_down[k] ? ramp : -ramp), 0.0, 1.0);
+                level = fe.envelope[k];
+            }
+            s += std::polar(amplitude[k] * level, fe.phase[k]);
         }
         clean_re[n] = s.real();
         clean_im[n] = s.imag();

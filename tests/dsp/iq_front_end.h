@@ -12,10 +12,13 @@
 #include "dsp/iq_auto.h"
 
 struct test_station {
-    double offset_hz = 0.0;     // from the local oscillator, either side
-    double snr_db = 60.0;       // carrier over the noise in one bin of a block_size transform
-    double key_period_s = 0.0;  // on and off for half of it each; 0 = a steady carrier
-    double start_s = 0.0;       // silent before
+    double offset_hz = 0.0;  // from the local oscillator, either side
+    double snr_db = 60.0;    // carrier over the noise in one bin of a block_size transform
+    // Keyed: on and off for about half of it each, as an operator keys (the edges wander by
+    // up to 20 ms, so they do not fall on the same phase of the carrier each time), with
+    // a transmitter's 5 ms rise and fall; 0 = a steady carrier.
+    double key_period_s = 0.0;
+    double start_s = 0.0;  // silent before
 };
 
 struct test_mismatch {
@@ -36,6 +39,9 @@ struct test_front_end {
     std::vector<double> second_filter;   // taps of the second channel's filter
     std::vector<double> hist_i, hist_q;  // recent clean I and Q (filter memory)
     std::vector<double> phase;           // [rad] per station
+    std::vector<double> next_edge;       // [s] keyed stations: the next key edge
+    std::vector<double> envelope;        // keyed stations: 0 key up .. 1 key down
+    std::vector<uint8_t> key_down;
     int64_t sample = 0;
     std::mt19937_64 rng;
 };

@@ -1,5 +1,6 @@
 #include "dsp/iq_auto.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -83,13 +84,16 @@ void reset_iq_auto(iq_auto_state& s) {
     std::memset(s.recent, 0, sizeof s.recent);
     make_window(s.window, iq_stats_points);
     clear_sums(s.sums, 0);
+    s.blocks_in_sums = 0;
     s.fft_ip[0] = 0;
     s.stats_fft_ip[0] = 0;
 }
 
 void process_iq_auto(iq_auto_state& s, double* re, double* im) {
-    if (tb_take(s.filter) && tb_front(s.filter).generation != s.sums.generation)
+    if (tb_take(s.filter) && tb_front(s.filter).generation != s.sums.generation) {
         clear_sums(s.sums, tb_front(s.filter).generation);
+        s.blocks_in_sums = 0;
+    }
     const iq_auto_filter& f = tb_front(s.filter);
 
     // Overlap-save: the transform covers the previous fft_size - block_size samples and this
@@ -116,8 +120,12 @@ void process_iq_auto(iq_auto_state& s, double* re, double* im) {
         recent[2 * n + 1] = im[n];
     }
 
-    // Stretches overlapping by half: the window wastes less of the signal.
-    for (int32_t i = stretches_per_block - 1; i >= 0; --i)
+    // Stretches overlapping by half: the window wastes less of the signal. Not the stretch
+    // that reaches back before the start (the signal's onset in the middle of a stretch
+    // spreads every station over the whole slice, mirror included) or before a new
+    // correction.
+    ++s.blocks_in_sums;
+    for (int32_t i = std::min(s.blocks_in_sums, stretches_per_block) - 1; i >= 0; --i)
         gather(s, recent - 2 * i * (block_size / stretches_per_block));
     ++s.sums.blocks;
     if (s.sums.blocks % s.stats_every == 0) {

@@ -65,6 +65,7 @@ struct iq_auto_state {
     double spectrum[2 * iq_stats_points];
     double window[iq_stats_points];
     iq_auto_stats sums;
+    int32_t blocks_in_sums;  // blocks since the sums were cleared
     int32_t fft_ip[fft_ip_size];
     double fft_w[fft_w_size];
     int32_t stats_fft_ip[fft_ip_size];

@@ -38,7 +38,7 @@ constexpr double fading = 0.97;  // weight of all earlier sums at each step
 // deviations is taken with the factor z^2 / (z^2 + shrink_sigmas^2). A perfect card is left
 // alone instead of being given a correction made of estimation noise, and a part that grows
 // significant comes in gradually, not at a jump.
-constexpr double shrink_sigmas = 2.0;
+constexpr double shrink_sigmas = 3.0;
 // A step sees large errors only roughly (it works to first order): no step changes w by more
 // than this anywhere.
 constexpr double largest_change = 0.05;

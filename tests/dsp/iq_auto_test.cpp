@@ -60,13 +60,18 @@ TEST(IqAuto, LearnsTheMismatchAcrossTheSlice) {
             learner l;
             double where = 0.0;
             const double before = worst_image_rejection_db(fe, nullptr, &where);
-            l.run(fe, 10.0);
+            l.run(fe, 3.0);
+            // Most of it within seconds: the start (the filter's memory still empty) does
+            // not mislead the first steps.
+            const double early = worst_image_rejection_db(fe, &l.filter());
+            EXPECT_GE(early, 55.0) << rate << " Hz, delay " << delay << ", after 3 s";
+            l.run(fe, 7.0);
             double after_where = 0.0;
             const double after = worst_image_rejection_db(fe, &l.filter(), &after_where);
             std::printf(
-                "%d Hz, delay %.1f: worst image %.1f dB (at %.0f Hz) before, %.1f dB (at "
-                "%.0f Hz) after 10 s, %d steps\n",
-                rate, delay, before, where, after, after_where, l.fit->updates);
+                "%d Hz, delay %.1f: worst image %.1f dB (at %.0f Hz) before, %.1f dB after 3 s, "
+                "%.1f dB (at %.0f Hz) after 10 s, %d steps\n",
+                rate, delay, before, where, early, after, after_where, l.fit->updates);
             EXPECT_GE(after, 60.0) << rate << " Hz, delay " << delay;
         }
     }
@@ -113,7 +118,7 @@ TEST(IqAuto, TheBlocksGetTheCorrectionThatWasLearned) {
 }
 
 // A perfect card is left alone: no correction made of estimation noise (images stay 90 dB
-// down); nor is digital silence taken for anything.
+// down all the time, the start included); nor is digital silence taken for anything.
 TEST(IqAuto, APerfectCardIsLeftAlone) {
     for (int32_t rate : {96000, 48000}) {
         test_front_end fe;
@@ -122,10 +127,15 @@ TEST(IqAuto, APerfectCardIsLeftAlone) {
         fe.mismatch = {0.0, 0.0, 0.0, 0.0};
         start_front_end(fe);
         learner l;
-        l.run(fe, 10.0);
-        const double after = worst_image_rejection_db(fe, &l.filter());
-        std::printf("%d Hz, perfect card: worst image %.1f dB after 10 s\n", rate, after);
-        EXPECT_GE(after, 90.0) << rate;
+        double lowest = 1e9;
+        const int blocks = int(10.0 * rate / block_size);
+        for (int b = 0; b < blocks; ++b) {
+            l.run(fe, double(block_size) / rate);
+            if (b < 50 || b % 10 == 0)
+                lowest = std::min(lowest, worst_image_rejection_db(fe, &l.filter()));
+        }
+        std::printf("%d Hz, perfect card: worst image %.1f dB at any time in 10 s\n", rate, lowest);
+        EXPECT_GE(lowest, 90.0) << rate;
     }
     test_front_end silent;
     silent.stations = {};

@@ -71,7 +71,12 @@ TEST_F(PanelTest, ControlsAreCreatedInTheOrderHotkeysDependOn) {
     std::vector<int> card;
     for (const auto& c : p.card_dialog.controls()) card.push_back(c->id());
     EXPECT_EQ(card, (std::vector<int>{68, 69, 70, 71, 72, 62, 73, 110, 111, 112, 113}));
-    EXPECT_EQ(p.iq_dialog.controls().size(), 4u);
+    // The I/Q dialog's two sliders and their labels, then the "auto" switch of the learned
+    // balance after them.
+    std::vector<int> iq;
+    for (const auto& c : p.iq_dialog.controls()) iq.push_back(c->id());
+    EXPECT_EQ(iq, (std::vector<int>{id_iq_gain_slider, id_iq_phase_slider, id_iq_gain_label,
+                                    id_iq_phase_label, id_iq_auto_check}));
     EXPECT_EQ(p.adjust_dialog.controls().size(), 11u);
 }
 

@@ -20,27 +20,10 @@
 
 namespace {
 
-struct learner {
-    std::unique_ptr<iq_auto_state> state = std::make_unique<iq_auto_state>();
-    std::unique_ptr<iq_fit_state> fit = std::make_unique<iq_fit_state>();
-    learner() {
-        reset_iq_auto(*state);
-        reset_iq_fit(*fit);
-    }
-    const iq_auto_filter& filter() const { return tb_front(state->filter); }
-};
-
-std::vector<test_station> band(int32_t rate) {
-    const double h = rate / 2.0;
-    return {{0.11 * h, 80.0, 0.0},  {-0.23 * h, 60.0, 1.0}, {0.37 * h, 45.0, 0.0},
-            {-0.52 * h, 70.0, 0.0}, {0.66 * h, 30.0, 2.0},  {-0.79 * h, 55.0, 0.0},
-            {0.86 * h, 65.0, 1.5},  {-0.04 * h, 40.0, 0.0}};
-}
-
 // Runs `seconds`, a block at a time through `next`, and prints the worst image each second.
 template <class Next>
 void report(const char* what, test_front_end& fe, double seconds, Next next) {
-    learner l;
+    iq_learner l;
     double re[block_size], im[block_size];
     const double card = worst_image_rejection_db(fe, nullptr);
     std::printf("%-34s card %6.1f dB |", what, card);
@@ -76,7 +59,7 @@ int main(int argc, char** argv) {
         for (double delay : {0.0, 0.3, 1.0}) {
             test_front_end fe;
             fe.rate = rate;
-            fe.stations = band(rate);
+            fe.stations = test_band(rate);
             fe.mismatch.delay = delay;
             start_front_end(fe);
             const std::string what = std::to_string(rate) + " Hz, delay " +
@@ -86,7 +69,7 @@ int main(int argc, char** argv) {
         }
         test_front_end perfect;
         perfect.rate = rate;
-        perfect.stations = band(rate);
+        perfect.stations = test_band(rate);
         perfect.mismatch = {0.0, 0.0, 0.0, 0.0};
         start_front_end(perfect);
         const std::string what = std::to_string(rate) + " Hz, perfect card";

@@ -322,7 +322,7 @@ void taps_of(iq_fit_state& f, const cplx* resp, double* taps) {
     for (int32_t k = 0; k < n; ++k) {
         const cplx v = k <= n / 2 ? resp[k] : std::conj(resp[n - k]);
         const cplx d = v * std::polar(1.0, -two_pi * double(k) * iq_auto_delay / n);
-        f.grid[2 * k] = k == n / 2 ? d.real() : d.real();
+        f.grid[2 * k] = d.real();
         f.grid[2 * k + 1] = k == n / 2 ? 0.0 : d.imag();
     }
     complex_fft(2 * n, +1, f.grid, f.fft_ip, f.fft_w);

@@ -13,39 +13,6 @@
 #include "dsp/iq_fit.h"
 #include "iq_front_end.h"
 
-namespace {
-
-struct learner {
-    std::unique_ptr<iq_auto_state> state = std::make_unique<iq_auto_state>();
-    std::unique_ptr<iq_fit_state> fit = std::make_unique<iq_fit_state>();
-    double re[block_size], im[block_size];
-    learner() {
-        reset_iq_auto(*state);
-        reset_iq_fit(*fit);
-    }
-    // Runs `seconds` of the front end through the correction, fitting between blocks as the
-    // offline demodulator does (learning false: the correction stays as it is).
-    void run(test_front_end& fe, double seconds, bool learning = true) {
-        const int blocks = int(seconds * fe.rate / block_size + 0.5);
-        for (int b = 0; b < blocks; ++b) {
-            front_end_block(fe, re, im);
-            process_iq_auto(*state, re, im);
-            if (learning) run_iq_fit(*fit, *state);
-        }
-    }
-    const iq_auto_filter& filter() const { return tb_front(state->filter); }
-};
-
-// Eight stations across the slice, both sides, 30 to 80 dB over the noise, three keyed.
-std::vector<test_station> band(int32_t rate) {
-    const double h = rate / 2.0;
-    return {{0.11 * h, 80.0, 0.0},  {-0.23 * h, 60.0, 1.0}, {0.37 * h, 45.0, 0.0},
-            {-0.52 * h, 70.0, 0.0}, {0.66 * h, 30.0, 2.0},  {-0.79 * h, 55.0, 0.0},
-            {0.86 * h, 65.0, 1.5},  {-0.04 * h, 40.0, 0.0}};
-}
-
-}  // namespace
-
 // Within 10 s the image is 60 dB down at every offset from 1 kHz to 90 % of the half band,
 // where the stations are and where there is none (where a station appearing later falls),
 // for a card whose second channel is 0, 0.3 or 1 sample late, at both rates.
@@ -54,10 +21,10 @@ TEST(IqAuto, LearnsTheMismatchAcrossTheSlice) {
         for (double delay : {0.0, 0.3, 1.0}) {
             test_front_end fe;
             fe.rate = rate;
-            fe.stations = band(rate);
+            fe.stations = test_band(rate);
             fe.mismatch.delay = delay;
             start_front_end(fe);
-            learner l;
+            iq_learner l;
             double where = 0.0;
             const double before = worst_image_rejection_db(fe, nullptr, &where);
             l.run(fe, 3.0);
@@ -81,10 +48,10 @@ TEST(IqAuto, LearnsTheMismatchAcrossTheSlice) {
 // through the card and the learned correction, measured in the corrected output.
 TEST(IqAuto, TheBlocksGetTheCorrectionThatWasLearned) {
     test_front_end fe;
-    fe.stations = band(fe.rate);
+    fe.stations = test_band(fe.rate);
     fe.mismatch.delay = 0.3;
     start_front_end(fe);
-    learner l;
+    iq_learner l;
     l.run(fe, 10.0);
 
     const double bin_hz = double(fe.rate) / block_size;
@@ -123,10 +90,10 @@ TEST(IqAuto, APerfectCardIsLeftAlone) {
     for (int32_t rate : {96000, 48000}) {
         test_front_end fe;
         fe.rate = rate;
-        fe.stations = band(rate);
+        fe.stations = test_band(rate);
         fe.mismatch = {0.0, 0.0, 0.0, 0.0};
         start_front_end(fe);
-        learner l;
+        iq_learner l;
         double lowest = 1e9;
         const int blocks = int(10.0 * rate / block_size);
         for (int b = 0; b < blocks; ++b) {
@@ -141,7 +108,7 @@ TEST(IqAuto, APerfectCardIsLeftAlone) {
     silent.stations = {};
     silent.noise_rms = 0.0;
     start_front_end(silent);
-    learner l;
+    iq_learner l;
     l.run(silent, 3.0);
     EXPECT_EQ(l.fit->updates, 0);
     EXPECT_EQ(l.filter().generation, 0u);
@@ -152,12 +119,12 @@ TEST(IqAuto, APerfectCardIsLeftAlone) {
 TEST(IqAuto, StationsAtEachOthersMirrorAreKept) {
     for (double weaker_db : {0.0, 20.0}) {
         test_front_end fe;
-        fe.stations = band(fe.rate);
+        fe.stations = test_band(fe.rate);
         const double f = 0.45 * fe.rate / 2;
         fe.stations.push_back({f, 70.0, 0.0});
         fe.stations.push_back({-f, 70.0 - weaker_db, 0.0});
         start_front_end(fe);
-        learner l;
+        iq_learner l;
         l.run(fe, 10.0);
         const double at_pair = image_rejection_db(fe, &l.filter(), f);
         const double worst = worst_image_rejection_db(fe, &l.filter());
@@ -179,7 +146,7 @@ TEST(IqAuto, ASingleCarrierDoesNotMakeTheCorrectionSwing) {
     fe.mismatch.delay = 0.3;
     start_front_end(fe);
     const double card = worst_image_rejection_db(fe, nullptr);
-    learner l;
+    iq_learner l;
     l.run(fe, 10.0);
     double lowest_at_carrier = 1e9, lowest_anywhere = 1e9;
     for (int s = 0; s < 10; ++s) {
@@ -199,14 +166,14 @@ TEST(IqAuto, ASingleCarrierDoesNotMakeTheCorrectionSwing) {
 // it keeps it: the next start begins corrected.
 TEST(IqAuto, ARestoredCorrectionHoldsFromTheFirstBlock) {
     test_front_end fe;
-    fe.stations = band(fe.rate);
+    fe.stations = test_band(fe.rate);
     fe.mismatch.delay = 0.3;
     start_front_end(fe);
-    learner first;
+    iq_learner first;
     first.run(fe, 10.0);
     const double learned = worst_image_rejection_db(fe, &first.filter());
 
-    learner next;
+    iq_learner next;
     restore_iq_fit(*next.fit, first.fit->theta, 7, tb_back(next.state->filter));
     tb_publish(next.state->filter);
     next.run(fe, 0.1);

@@ -176,3 +176,24 @@ double worst_image_rejection_db(const test_front_end& fe, const iq_auto_filter* 
     }
     return worst;
 }
+
+std::vector<test_station> test_band(int32_t rate) {
+    const double h = rate / 2.0;
+    return {{0.11 * h, 80.0, 0.0},  {-0.23 * h, 60.0, 1.0}, {0.37 * h, 45.0, 0.0},
+            {-0.52 * h, 70.0, 0.0}, {0.66 * h, 30.0, 2.0},  {-0.79 * h, 55.0, 0.0},
+            {0.86 * h, 65.0, 1.5},  {-0.04 * h, 40.0, 0.0}};
+}
+
+iq_learner::iq_learner() {
+    reset_iq_auto(*state);
+    reset_iq_fit(*fit);
+}
+
+void iq_learner::run(test_front_end& fe, double seconds, bool learning) {
+    const int blocks = int(seconds * fe.rate / block_size + 0.5);
+    for (int b = 0; b < blocks; ++b) {
+        front_end_block(fe, re, im);
+        process_iq_auto(*state, re, im);
+        if (learning) run_iq_fit(*fit, *state);
+    }
+}

@@ -6,10 +6,12 @@
 // independent measure of the image any correction leaves, from the mismatch's own filters.
 #include <complex>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
 
 #include "dsp/iq_auto.h"
+#include "dsp/iq_fit.h"
 
 struct test_station {
     double offset_hz = 0.0;  // from the local oscillator, either side
@@ -63,3 +65,18 @@ double image_rejection_db(const test_front_end& fe, const iq_auto_filter* filter
 // and the offset where it is.
 double worst_image_rejection_db(const test_front_end& fe, const iq_auto_filter* filter,
                                 double* where_hz = nullptr);
+
+// Eight stations across the slice, both sides, 30 to 80 dB over the noise, three keyed.
+std::vector<test_station> test_band(int32_t rate);
+
+// The correction and its fit, run block by block as the offline demodulator runs them.
+struct iq_learner {
+    std::unique_ptr<iq_auto_state> state = std::make_unique<iq_auto_state>();
+    std::unique_ptr<iq_fit_state> fit = std::make_unique<iq_fit_state>();
+    double re[block_size], im[block_size];
+    iq_learner();
+    // Runs `seconds` of the front end through the correction, fitting between blocks
+    // (learning false: the correction stays as it is).
+    void run(test_front_end& fe, double seconds, bool learning = true);
+    const iq_auto_filter& filter() const { return tb_front(state->filter); }
+};

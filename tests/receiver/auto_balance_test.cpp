@@ -34,10 +34,7 @@ class AutoBalance : public ::testing::Test, public core_rig {
         signal.sample_rate = 96000;
         reset_iq_auto(signal.iq_auto);
         fe.rate = 96000;
-        const double h = fe.rate / 2.0;
-        fe.stations = {{0.11 * h, 80.0, 0.0},  {-0.23 * h, 60.0, 1.0}, {0.37 * h, 45.0, 0.0},
-                       {-0.52 * h, 70.0, 0.0}, {0.66 * h, 30.0, 2.0},  {-0.79 * h, 55.0, 0.0},
-                       {0.86 * h, 65.0, 1.5},  {-0.04 * h, 40.0, 0.0}};
+        fe.stations = test_band(fe.rate);
         fe.mismatch.delay = 0.3;
         start_front_end(fe);
     }

@@ -9,6 +9,7 @@ namespace {
 
 constexpr long first_take_frames = block_size / 4;  // the period the stream asks for
 constexpr long device_ahead_room = block_size / 2;  // the pacing's "ahead" room (output_pacing.h)
+constexpr int64_t stall_memory_us = 500000;  // [us] a dry-out this soon after a stall is its cost
 
 long us_frames(int64_t us, int32_t rate) {
     return long(us * rate / 1000000);
@@ -29,7 +30,8 @@ void roll_window(output_margin& m, int64_t now_us) {
     m.wake_peak_us[0] = 0;
     m.takes_peak[1] = m.takes_peak[0];
     m.takes_peak[0] = 0;
-    m.take_frames = peak(m.takes_peak) > 0 ? peak(m.takes_peak) : first_take_frames;
+    m.take_frames = std::max(peak(m.takes_peak) > 0 ? peak(m.takes_peak) : first_take_frames,
+                             m.take_life_frames);
 }
 
 // A thread held longer than the largest margin allowed is a stall that no margin covers:
@@ -88,14 +90,18 @@ void margin_block_out(output_margin& m, int64_t age_us, int64_t now_us) {
 
 void margin_woke_late(output_margin& m, int64_t late_us, int64_t now_us) {
     roll_window(m, now_us);
-    if (beyond_reach(m, late_us)) return;
+    if (beyond_reach(m, late_us)) {
+        m.stalled_us = now_us;
+        return;
+    }
     m.wake_peak_us[0] = std::max(m.wake_peak_us[0], late_us);
 }
 
 void margin_take(output_margin& m, long frames, int64_t now_us) {
     roll_window(m, now_us);
     m.takes_peak[0] = std::max(m.takes_peak[0], frames);
-    m.take_frames = peak(m.takes_peak);
+    if (frames <= m.ceiling) m.take_life_frames = std::max(m.take_life_frames, frames);
+    m.take_frames = std::max(peak(m.takes_peak), m.take_life_frames);
 }
 
 void margin_measured(output_margin& m, long frames) {
@@ -127,6 +133,9 @@ void margin_ran_dry(output_margin& m, int64_t now_us) {
     const long frames = std::min(
         m.ceiling, std::max(margin_needed(m),
                             m.frames + std::max(m.frames / 4, us_frames(min_step_us, m.rate))));
+    // The stream thread on time: the server took more than was queued, and will again.
+    if (m.stalled_us < 0 || now_us - m.stalled_us > stall_memory_us)
+        m.floor_frames = std::max(m.floor_frames, frames);
     if (frames <= m.frames) return;
     m.frames = frames;
     m.deadline_us = std::min(deadline_room_us(m, frames), std::max(m.deadline_us, learned_deadline_us(m)));
@@ -137,7 +146,7 @@ long margin_shrink(output_margin& m, int64_t now_us) {
     roll_window(m, now_us);
     if (now_us - m.calm_since_us < shrink_interval_us) return 0;
     m.calm_since_us = now_us;
-    const long need = std::min(m.ceiling, margin_needed(m));
+    const long need = std::min(m.ceiling, std::max(margin_needed(m), m.floor_frames));
     if (m.frames <= need + us_frames(min_step_us, m.rate) / 2) return 0;
     const long step = std::min(m.frames - need, std::max((m.frames - need) / 4, us_frames(min_step_us, m.rate)));
     m.frames -= step;

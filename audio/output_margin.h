@@ -16,6 +16,10 @@
 //     guard = 1.25 x the latest the stream thread woke lately, at least min_guard_us,
 // "lately" being the last one to two minutes (late_window_us). A thread late by more than
 // the ceiling (below) was stalled, and no margin covers that: it is not learned from.
+// Takes are remembered longer: a server that mostly takes 5 ms may take 20 ms once in a few
+// minutes (a reader of its monitor catching up), and a margin that forgot it runs dry then.
+// So the take is the largest of the stream's life (within the ceiling), and a dry-out that
+// was not a stall (the stream thread on time) leaves a floor the margin never shrinks below.
 //
 // The margin starts where a fixed margin used to be (16 ms, at least half a block; a block
 // for "safest"; never above the ceiling), grows at
@@ -57,6 +61,9 @@ struct output_margin {
     int64_t deadline_us = 0;
     long take_frames = 0;  // [frames] the largest take seen lately (a guess before one is)
     long takes_peak[2] = {};
+    long take_life_frames = 0;     // [frames] the largest take since the start, within reach
+    long floor_frames = 0;         // [frames] a dry-out while on time grew the margin to this
+    int64_t stalled_us = -1;       // [us] when the stream thread last woke beyond reach
     int64_t age_peak_us[2] = {};   // [us] the latest a block went out: this window, the last
     int64_t wake_peak_us[2] = {};  // [us] the latest the stream thread woke
     int64_t window_from_us = 0;    // [us, steady clock] the start of this window

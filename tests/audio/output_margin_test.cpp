@@ -25,6 +25,10 @@ double frames_ms(long frames) {
 
 constexpr long ms_frames = rate / 1000;
 
+long us_frames_for_test(int64_t us) {
+    return long(us * rate / 1000000);
+}
+
 }  // namespace
 
 // A server that takes its chunk at the start of each chunk's time needs that much queued
@@ -161,4 +165,33 @@ TEST(OutputMargin, AStallingMachineDoesNotSqueezeTheDeadline) {
     margin_measured(m, m.ceiling);
     margin_shrink(m, 4000 + shrink_interval_us);
     EXPECT_GE(m.deadline_us, 3000 * 3 / 2 + 500);
+}
+
+// A server that takes 5 ms at once but 20 ms once a minute (a reader of its monitor catching
+// up): the margin remembers that take for the stream's life, and a dry-out with the stream
+// thread on time leaves a floor, so the device runs dry at most once in ten minutes, however
+// far the margin came down before. The floor is not left by a dry-out that a stall caused.
+TEST(OutputMargin, ARareLargeTakeIsNotForgotten) {
+    rig r;
+    open_chunked(r, 5);
+    r.device.big_chunk = 20 * ms_frames;
+    r.device.big_every = 12000;  // 5-ms takes: once a minute
+    r.run(600000, 1.0);
+    EXPECT_LE(r.device.underflows, 1);
+    EXPECT_EQ(r.ctx.counters.output_repeats.load(), 0u);
+    const output_margin& m = r.pacer.margin;
+    // The queue at the writes covers the large take; what the margin needs is kept.
+    EXPECT_GE(m.frames, 20 * ms_frames);
+    EXPECT_EQ(m.take_frames, 20 * ms_frames);
+    EXPECT_GE(m.floor_frames, 20 * ms_frames + us_frames_for_test(min_deadline_us));
+
+    rig held;
+    open_chunked(held, 5);
+    held.run(10000, 1.0);
+    held.stream_held_from = 10000;
+    held.stream_held_to = 10100;
+    held.run(290000, 1.0);
+    EXPECT_EQ(held.device.underflows, 1);
+    EXPECT_EQ(held.pacer.margin.floor_frames, 0);
+    EXPECT_LE(held.pacer.margin.frames, margin_needed(held.pacer.margin) + ms_frames);
 }

@@ -26,10 +26,15 @@ struct sim_device {
     long period = 0;           // [frames]; 0: the room to the frame
     long chunk = 0;            // [frames] taken at once; 0: played frame by frame
     double chunk_clock = 1e9;  // [frames] of time since the last take: the first comes at once
+    long big_chunk = 0;        // [frames] every big_every-th take takes this much instead
+    int big_every = 0;
+    long takes = 0;
+    long next_take() { return big_every > 0 && ++takes % big_every == 0 ? big_chunk : chunk; }
     long buffer = buffer_frames;
     long fed = 0;       // [frames] written in all
     double played = 0;  // [frames] played in all
     bool playing = false;
+    long taking = 0;  // [frames] the take now due
     int underflows = 0;
     std::vector<float> written;  // first sample of every block-long write (give or take a frame)
     std::vector<double> queued_before_write;  // [frames] queued just before each of those
@@ -51,11 +56,13 @@ struct sim_device {
     }
     void play(double ms) {
         if (chunk > 0) {
-            for (chunk_clock = std::min(chunk_clock, double(chunk)) + speed * ms * rate / 1000.0;
-                 chunk_clock >= double(chunk); chunk_clock -= double(chunk)) {
+            // A take comes at the start of its own time: the next one when that has passed.
+            if (taking == 0) taking = chunk;
+            for (chunk_clock = std::min(chunk_clock, double(taking)) + speed * ms * rate / 1000.0;
+                 chunk_clock >= double(taking); chunk_clock -= double(taking), taking = next_take()) {
                 if (!playing) continue;
-                if (queued() >= double(chunk)) {
-                    played += double(chunk);
+                if (queued() >= double(taking)) {
+                    played += double(taking);
                     continue;
                 }
                 played = double(fed);
@@ -121,6 +128,9 @@ struct rig {
         for (const double end = now + ms; now < end; now += 1.0) {
             if (now < device_paused_from || now >= device_paused_to) device.play(1.0);
             if (now >= stream_held_from && now < stream_held_to) continue;
+            if (now >= stream_held_to && now < stream_held_to + 1.0)
+                margin_woke_late(pacer.margin, int64_t((stream_held_to - stream_held_from) * 1000),
+                                 int64_t(now * 1000));
             while (double(input_at.size()) * period <= now) {
                 input_at.push_back(now);
                 ++ctx.counters.blocks;

@@ -58,6 +58,43 @@ class Picture {
     std::uint64_t id_ = 0;
 };
 
+// A picture made a row at a time, the newest row on top: a ring of rows kept in memory,
+// which a device keeps as a texture and brings up to date with only the rows written since
+// it last drew it. clear() (and a changed size) makes it draw the whole picture anew.
+class RollingPicture {
+  public:
+    RollingPicture(int width, int height, Colour fill);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // The slot the next row goes into; push_row() shows it on top.
+    Colour* next_row() { return &pixels_[std::size_t(next_slot()) * std::size_t(width_)]; }
+    void push_row();
+    // Every row `fill`, a new picture.
+    void clear(Colour fill);
+    // Every row moved `dx` pixels to the right (left when negative), the uncovered part
+    // filled with `fill`: the picture anew.
+    void shift(int dx, Colour fill);
+
+    // For devices: the ring in memory, the slot of the newest row, rows pushed since the
+    // picture was made anew, and which picture that is.
+    const Colour* row(int slot) const { return &pixels_[std::size_t(slot) * std::size_t(width_)]; }
+    int newest_slot() const { return newest_; }
+    std::uint64_t rows_pushed() const { return pushed_; }
+    std::uint64_t id() const { return id_; }
+    std::uint64_t generation() const { return generation_; }
+
+  private:
+    int next_slot() const { return newest_ == 0 ? height_ - 1 : newest_ - 1; }
+    int width_;
+    int height_;
+    std::vector<Colour> pixels_;
+    int newest_ = 0;
+    std::uint64_t pushed_ = 0;
+    std::uint64_t id_;
+    std::uint64_t generation_ = 0;
+};
+
 class Device {
   public:
     virtual ~Device() = default;
@@ -91,6 +128,9 @@ class Device {
 
     // Copies the picture unscaled with its top-left corner at (x, y), without blending.
     virtual void draw_picture(const Picture& picture, int x, int y) = 0;
+    // The rolling picture, newest row on top, with its top-left corner at (x, y), without
+    // blending; only the rows pushed since the last draw are sent to the device.
+    virtual void draw_rolling(const RollingPicture& picture, int x, int y) = 0;
 
     // Text inside `r` with the format bits above; with text_no_clip the rectangle only
     // anchors the text. Lines break at '\n'.

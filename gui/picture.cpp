@@ -1,6 +1,7 @@
 // Pictures held as ARGB pixels; loading of Windows bitmaps through SDL.
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "gui/draw.h"
@@ -33,6 +34,40 @@ std::unique_ptr<Picture> from_surface(SDL_Surface* loaded) {
 
 const char* pixel_format_name(PixelFormat f) {
     return f == PixelFormat::a8r8g8b8 ? "A8R8G8B8" : "X8R8G8B8";
+}
+
+RollingPicture::RollingPicture(int width, int height, Colour fill)
+    : width_(std::max(1, width)),
+      height_(std::max(1, height)),
+      pixels_(std::size_t(width_) * std::size_t(height_), fill),
+      id_(next_picture_id++) {}
+
+void RollingPicture::push_row() {
+    newest_ = next_slot();
+    ++pushed_;
+}
+
+void RollingPicture::clear(Colour fill) {
+    std::fill(pixels_.begin(), pixels_.end(), fill);
+    pushed_ = 0;
+    ++generation_;
+}
+
+void RollingPicture::shift(int dx, Colour fill) {
+    if (dx == 0) return;
+    for (int y = 0; y < height_; ++y) {
+        Colour* r = &pixels_[std::size_t(y) * std::size_t(width_)];
+        if (dx >= width_ || -dx >= width_) {
+            std::fill(r, r + width_, fill);
+        } else if (dx > 0) {
+            std::copy_backward(r, r + width_ - dx, r + width_);
+            std::fill(r, r + dx, fill);
+        } else {
+            std::copy(r - dx, r + width_, r);
+            std::fill(r + width_ + dx, r + width_, fill);
+        }
+    }
+    ++generation_;
 }
 
 std::unique_ptr<Picture> Picture::from_argb(int width, int height, const Colour* pixels) {

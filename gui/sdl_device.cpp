@@ -47,8 +47,10 @@ SdlDevice::~SdlDevice() {
 void SdlDevice::release_textures() {
     for (auto& [key, t] : text_cache_) SDL_DestroyTexture(t.texture);
     for (auto& [key, t] : picture_cache_) SDL_DestroyTexture(t.texture);
+    for (auto& [key, t] : rolling_cache_) SDL_DestroyTexture(t.texture);
     text_cache_.clear();
     picture_cache_.clear();
+    rolling_cache_.clear();
 }
 
 void SdlDevice::end_frame() {
@@ -181,6 +183,49 @@ void SdlDevice::draw_picture(const Picture& picture, int x, int y) {
     }
     SDL_Rect dst{x, y, picture.width(), picture.height()};
     SDL_RenderCopy(renderer_, it->second.texture, nullptr, &dst);
+}
+
+void SdlDevice::draw_rolling(const RollingPicture& picture, int x, int y) {
+    const int w = picture.width(), h = picture.height();
+    RollingTexture& t = rolling_cache_[picture.id()];
+    bool whole = t.generation != picture.generation() || picture.rows_pushed() < t.rows;
+    if (!t.texture || t.width != w || t.height != h) {
+        if (t.texture) SDL_DestroyTexture(t.texture);
+        t = RollingTexture{};
+        t.texture =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (!t.texture) return;
+        SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_NONE);
+        t.width = w;
+        t.height = h;
+        whole = true;
+    }
+    // The rows pushed since the last draw lie from the newest slot on, in one or two runs.
+    const std::uint64_t fresh =
+        whole ? std::uint64_t(h) : std::min<std::uint64_t>(h, picture.rows_pushed() - t.rows);
+    const int first = whole ? 0 : picture.newest_slot();
+    const int count = int(fresh);
+    const int run1 = std::min(count, h - first);
+    if (run1 > 0) {
+        const SDL_Rect r{0, first, w, run1};
+        SDL_UpdateTexture(t.texture, &r, picture.row(first), w * 4);
+    }
+    if (count > run1) {
+        const SDL_Rect r{0, 0, w, count - run1};
+        SDL_UpdateTexture(t.texture, &r, picture.row(0), w * 4);
+    }
+    t.generation = picture.generation();
+    t.rows = picture.rows_pushed();
+    // Newest on top: the slots from the newest to the end, then those before it.
+    const int top = picture.newest_slot();
+    const SDL_Rect src1{0, top, w, h - top};
+    const SDL_Rect dst1{x, y, w, h - top};
+    SDL_RenderCopy(renderer_, t.texture, &src1, &dst1);
+    if (top > 0) {
+        const SDL_Rect src2{0, 0, w, top};
+        const SDL_Rect dst2{x, y + h - top, w, top};
+        SDL_RenderCopy(renderer_, t.texture, &src2, &dst2);
+    }
 }
 
 SDL_Texture* SdlDevice::text_texture(const Font& font, std::string_view line, int* w, int* h) {

@@ -28,6 +28,7 @@ class SdlDevice final : public Device {
     void draw_polyline(const PointF* points, std::size_t count, Colour colour, float width,
                        bool antialias) override;
     void draw_picture(const Picture& picture, int x, int y) override;
+    void draw_rolling(const RollingPicture& picture, int x, int y) override;
     void draw_text(const Font& font, std::string_view utf8, const Rect& r, std::uint32_t format,
                    Colour colour) override;
     void set_clip(const Rect* r) override;
@@ -62,6 +63,14 @@ class SdlDevice final : public Device {
     std::uint64_t frame_ = 0;
     std::unordered_map<std::string, CachedTexture> text_cache_;
     std::unordered_map<std::uint64_t, CachedTexture> picture_cache_;
+    struct RollingTexture {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+        std::uint64_t generation = 0;
+        std::uint64_t rows = 0;  // rows_pushed() when it was last brought up to date
+    };
+    std::unordered_map<std::uint64_t, RollingTexture> rolling_cache_;
 };
 
 }  // namespace gui

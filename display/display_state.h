@@ -6,11 +6,12 @@
 #include <memory>
 
 #include "display/line_list.h"
+#include "display/waterfall.h"
 #include "dsp/sizes.h"
 #include "gui/draw.h"
 #include "panel/readout_texts.h"
 
-constexpr int display_columns = 1024;   // [px] width of the spectrum panel
+constexpr int display_columns = waterfall_columns;  // [px] width of the spectrum panel
 constexpr int audio_vertex_room = 250;  // [points] room of the audio trace
 constexpr int scale_label_count = 20;
 constexpr int scale_label_chars = 20;      // [characters] per label
@@ -64,6 +65,7 @@ struct display_state {
     scale_geometry scales;
     uint64_t scales_key = UINT64_MAX;  // what the scales were made for (rebuild_scales_if_changed)
     s_meter_state meter;
+    waterfall_view waterfall;
     double tuned_frequency_hz = 0;  // [Hz] last shown by the frequency readout
     readout_texts readouts;         // the readouts' texts of the frame
 };

@@ -62,6 +62,7 @@ void make_ssb_traces(display_context& d, display_state& v, const spectrum_block&
     const signal_state& s = d.rx->record;
     const bool high = s.sampling_high;
     const double adjust = d.rx->values.dBm_adjust_value;
+    const bool over_waterfall = d.rx->waterfall.on;
     fill_column_db(sp.display_db, v.column_db);
     v.meter.passband_peak_db = passband_peak(v.column_db, display_columns, start, width, usb);
     v.audio_vertex_count = make_audio_trace(sp.audio_db, sp.passband_bin_count, high, adjust,
@@ -75,7 +76,29 @@ void make_ssb_traces(display_context& d, display_state& v, const spectrum_block&
     }
     if (started(*d.rx))
         for (int c = 0; c < display_columns; ++c)
-            v.spectrum_vertices[c] = PointF{float(c), spectrum_y(v.column_db[c], adjust)};
+            v.spectrum_vertices[c] =
+                PointF{float(c), spectrum_y(v.column_db[c], adjust, over_waterfall)};
+}
+
+// A line of the waterfall from the frame's spectrum (levels a column), while it is on; off,
+// the next switch-on starts a new picture.
+void feed_waterfall(display_context& d, display_state& v, const double* column_db, uint32_t serial,
+                    double now_s) {
+    const receiver& r = *d.rx;
+    if (!r.waterfall.on) {
+        v.waterfall.key = UINT64_MAX;
+        return;
+    }
+    const int32_t rate = r.tuning.display_sample_rate;
+    const bool cw = r.record.cw_mode;
+    waterfall_follow(v.waterfall, waterfall_key(rate, cw, is_playing(r.core.play)),
+                     r.values.center_frequency_Hz, waterfall_hz_per_column(rate, cw),
+                     waterfall_rows);
+    if (!started(r)) return;
+    double line[display_columns];
+    const double to_dbm = r.values.dBm_adjust_value + dbm_of_zero_db;
+    for (int c = 0; c < display_columns; ++c) line[c] = column_db[c] + to_dbm;
+    waterfall_take(v.waterfall, r.waterfall, line, serial, now_s);
 }
 
 // The level marker's lines as the panel last set them; none that a lost device took away
@@ -147,13 +170,16 @@ void frame_update(Device*, double now_s, float, void*) {
     const int32_t usb = selected_entry(d.rx->record).usb;
     const bool cw = s.cw_mode;
     const double adjust = d.rx->values.dBm_adjust_value;
+    const bool over_waterfall = d.rx->waterfall.on;
     if (!cw) {  // four bins a column, and the audio panel's trace
         make_ssb_traces(d, v, sp, start, width, usb);
     } else {  // one bin a column
         for (int c = 0; c < display_columns; ++c)
-            v.spectrum_vertices[c] = PointF{float(c), spectrum_y(sp.display_db[c], adjust)};
+            v.spectrum_vertices[c] =
+                PointF{float(c), spectrum_y(sp.display_db[c], adjust, over_waterfall)};
         v.meter.passband_peak_db = passband_peak(sp.display_db, fft_size, start, width, usb);
     }
+    feed_waterfall(d, v, cw ? sp.display_db : v.column_db, sp.serial, now_s);
     v.frame_lines.add_line(nullptr, v.spectrum_vertices, display_columns, v.trace_colour, 1.0f,
                            1.0f, false);
     if (!cw && v.audio_vertex_count > 0)
@@ -183,6 +209,8 @@ bool frame_render_picture(Device* device) {
     if (d.rx && !d.rx->record.cw_mode) device->clear_rect(audio_panel, panel_black);
     // The clears above are fills; the picture, the grid and the lines are drawn in a scene.
     if (!device->begin_scene()) return false;
+    if (d.rx && d.rx->waterfall.on && v.waterfall.picture)
+        device->draw_rolling(*v.waterfall.picture, 0, waterfall_top_y);
     if (v.scale_picture && v.back_buffer)  // the S-meter's scale
         v.back_buffer->draw_picture(*v.scale_picture, v.scale_picture_rect.left,
                                     v.scale_picture_rect.top);

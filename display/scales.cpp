@@ -32,6 +32,13 @@ constexpr scale_text db_scale[] = {
     {10, 215, "-100", " 13"},  {10, 235, "-110", "  3"}, {10, 255, "-120", "-13"},
 };
 
+// With the waterfall on, at half the scale: every other level, the unit beside the first.
+constexpr scale_text db_scale_over_waterfall[] = {
+    {45, 25, "dBm", "dBuEMF"}, {15, 25, "-20", "93"}, {15, 45, "-40", "73"},
+    {15, 65, "-60", "53"},     {15, 85, "-80", "33"}, {10, 105, "-100", " 13"},
+    {10, 125, "-120", "-13"},
+};
+
 void add_grid_line(LineList& lines, float x0, float y0, float x1, float y1, Colour colour) {
     const PointF pts[2] = {{x0, y0}, {x1, y1}};
     lines.add_line(nullptr, pts, 2, colour, 1.0f, 1.0f, false);
@@ -104,7 +111,7 @@ namespace {
 
 // What the scales depend on, in one word.
 uint64_t scales_key(const receiver& r) {
-    return uint64_t(uint32_t(r.values.center_frequency_Hz)) << 32 |
+    return uint64_t(uint32_t(r.values.center_frequency_Hz)) << 32 | uint64_t(r.waterfall.on) << 2 |
            uint64_t(r.record.sample_rate.load() == 96000) << 1 | uint64_t(r.record.cw_mode != 0);
 }
 
@@ -128,8 +135,13 @@ void rebuild_scales() {
     compute_scale_geometry();
     v.grid_lines.remove_all();
     set_anchor_labels(v.scales, d.rx->values.center_frequency_Hz);
-    for (int i = 1; i <= grid_line_count; ++i) {  // the dB lines
-        const float y = float(20 * i);
+    // Over the waterfall the trace, its dB lines and its ticks take half the height.
+    const bool over_waterfall = d.rx->waterfall.on;
+    const float grid_bottom =
+        float(over_waterfall ? trace_over_waterfall_bottom_y : spectrum_bottom_y);
+    const float db_line_step = over_waterfall ? 10.0f : 20.0f;  // [px] per 10 dB
+    for (int i = 1; i <= grid_line_count; ++i) {                // the dB lines
+        const float y = db_line_step * float(i);
         add_grid_line(v.grid_lines, 0, y, float(display_columns), y,
                       i == grid_highlight_line ? grid_highlight : grid_green);
     }
@@ -139,11 +151,11 @@ void rebuild_scales() {
     if (step > 0) {
         for (int i = 0; a - step * float(i) > 0; ++i) {
             const float x = a - step * float(i);
-            add_grid_line(v.grid_lines, x, 0, x, float(spectrum_bottom_y), grid_green);
+            add_grid_line(v.grid_lines, x, 0, x, grid_bottom, grid_green);
         }
         for (int i = 1; a + step * float(i) < float(display_columns); ++i) {
             const float x = a + step * float(i);
-            add_grid_line(v.grid_lines, x, 0, x, float(spectrum_bottom_y), grid_green);
+            add_grid_line(v.grid_lines, x, 0, x, grid_bottom, grid_green);
         }
     }
     if (!cw) {  // audio-panel ticks every 500 Hz
@@ -191,9 +203,15 @@ void draw_scale_texts(Device* device) {
     }
     text.set_colour(1, 1, 1, 1);
     const bool dbm = d.rx->values.show_dBm;
-    for (const scale_text& t : db_scale) {
-        text.set_insertion_point(t.x, t.y);
-        text.draw_line(dbm ? t.dbm : t.dbuemf);
-    }
+    auto draw_db_scale = [&](const auto& table) {
+        for (const scale_text& t : table) {
+            text.set_insertion_point(t.x, t.y);
+            text.draw_line(dbm ? t.dbm : t.dbuemf);
+        }
+    };
+    if (d.rx->waterfall.on)
+        draw_db_scale(db_scale_over_waterfall);
+    else
+        draw_db_scale(db_scale);
     text.end();
 }

@@ -8,6 +8,17 @@
 constexpr int spectrum_zero_db_y = 200;  // y of a 0 dB level
 constexpr double px_per_db = 2.0;
 constexpr int frequency_label_y = 295;
+constexpr double dbm_of_zero_db = -90.0;  // [dBm] the dB scale's label of a 0 dB level
+
+// Where levels lie on the spectrum panel: the trace alone, or over the waterfall.
+struct trace_scale {
+    double zero_db_y;  // y of a 0 dB level
+    double px_per_db;
+    int bottom_y;  // nothing below
+};
+constexpr trace_scale plain_trace{spectrum_zero_db_y, px_per_db, spectrum_bottom_y};
+constexpr trace_scale trace_over_waterfall{spectrum_zero_db_y / 2, px_per_db / 2,
+                                           trace_over_waterfall_bottom_y};
 
 constexpr int audio_zero_db_y = 420;
 

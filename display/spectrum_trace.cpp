@@ -9,9 +9,10 @@ constexpr double silence_db = -1000.0;
 constexpr int last_column = 1023;
 }  // namespace
 
-float spectrum_y(double level_db, double adjust_db) {
-    const double y = spectrum_zero_db_y - px_per_db * (level_db + adjust_db);
-    return float(std::min(y, double(spectrum_bottom_y)));
+float spectrum_y(double level_db, double adjust_db, bool over_waterfall) {
+    const trace_scale& t = over_waterfall ? trace_over_waterfall : plain_trace;
+    const double y = t.zero_db_y - t.px_per_db * (level_db + adjust_db);
+    return float(std::min(y, double(t.bottom_y)));
 }
 
 float audio_y(double level_db, double adjust_db) {

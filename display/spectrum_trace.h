@@ -7,7 +7,8 @@
 
 // y of a level [dB] on the spectrum panel: 2 px per dB, 0 dB at y 200; nothing below the
 // bottom line (y 280), no limit above.
-float spectrum_y(double level_db, double adjust_db);
+// With the waterfall on, the same at half the scale above it (screen_geometry.h).
+float spectrum_y(double level_db, double adjust_db, bool over_waterfall = false);
 // y of an audio level [dB] on the audio panel, held inside y 330..460.
 float audio_y(double level_db, double adjust_db);
 

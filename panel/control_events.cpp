@@ -101,6 +101,9 @@ void main_event_handler(unsigned, int control_id, GuiControl* control, void* con
         case id_iq_auto_check:
             tell(set_iq_auto(r, is_checked(control)));
             break;
+        case id_waterfall_check:
+            tell(set_waterfall_on(r, is_checked(control)));
+            break;
         case id_iq_adjust:
             iq_adjust_pressed(c);
             break;

@@ -132,3 +132,6 @@ constexpr int id_rig_apply = 141;
 constexpr int id_rig_to_tuning = 142;
 constexpr int id_rig_close = 143;
 constexpr unsigned group_rig_role = 6;  // rig_dialog
+
+// The waterfall's switch, a dialog of its own beside the notch's controls.
+constexpr int id_waterfall_check = 150;

@@ -179,6 +179,14 @@ void build_card_dialog(GuiDialog& d) {
     d.set_visible(false);
 }
 
+// Its own dialog: the main dialog's controls and their order stay as they are.
+void build_waterfall_switch(GuiDialog& d) {
+    d.set_location(760, 432);
+    d.set_size(110, 24);
+    d.set_background_colours(0);
+    d.add_check_box(id_waterfall_check, "Waterfall", 0, 0, 110, 24, false);
+}
+
 void build_agc_and_notch(GuiDialog& d) {
     d.add_check_box(id_agc_check, "AGC on", 562, 400, 80, 24, true);
     d.add_check_box(id_notch_check, "Notch off", 640, 400, 80, 24, false);
@@ -191,13 +199,14 @@ void build_agc_and_notch(GuiDialog& d) {
 void create_controls(panel& p, GuiResourceManager& resources, const panel_handlers& h,
                      bool sampling_high, bool cw_mode) {
     for (GuiDialog* d : {&p.main_dialog, &p.iq_dialog, &p.adjust_dialog, &p.card_dialog,
-                         &p.tuning_dialog, &p.rig_dialog, &p.rig_line_dialog})
+                         &p.tuning_dialog, &p.rig_dialog, &p.rig_line_dialog, &p.waterfall_dialog})
         d->init(&resources, true);
     p.card_dialog.set_callback(h.card, h.context);
     p.iq_dialog.set_callback(h.main, h.context);
     p.main_dialog.set_callback(h.main, h.context);
     p.adjust_dialog.set_callback(h.adjust, h.context);
     p.rig_dialog.set_callback(h.rig, h.context);
+    p.waterfall_dialog.set_callback(h.main, h.context);
 
     build_iq_dialog(p.iq_dialog);
     build_adjust_dialog(p.adjust_dialog);
@@ -209,6 +218,7 @@ void create_controls(panel& p, GuiResourceManager& resources, const panel_handle
     build_agc_and_notch(p.main_dialog);
     build_rig_dialog(p.rig_dialog);
     build_rig_line(p.rig_line_dialog);
+    build_waterfall_switch(p.waterfall_dialog);
 
     if (GuiStatic* s = p.main_dialog.get_static(id_card_name)) {
         s->set_text_colour(0xFFFFFFFF);

@@ -15,6 +15,11 @@ constexpr int tuning_dialog_height = 100;
 // Spectrum panel: the trace and the grid in y 0..280; a click below does not tune.
 constexpr int spectrum_bottom_y = 280;
 constexpr gui::Rect spectrum_panel{0, 0, 1024, 310};
+// With the waterfall on, the trace and the grid take y 0..140 (1 px per dB, the same level at
+// y 0) and the waterfall y 141..280; a click on either tunes.
+constexpr int trace_over_waterfall_bottom_y = 140;
+constexpr int waterfall_top_y = trace_over_waterfall_bottom_y + 1;
+constexpr int waterfall_rows = spectrum_bottom_y - waterfall_top_y + 1;
 
 // Audio panel (not in CW): 0 Hz at x 500 (the notch position's zero), running leftwards.
 constexpr gui::Rect audio_panel{220, 330, 500, 460};

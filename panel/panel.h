@@ -15,6 +15,7 @@ struct panel {
     gui::GuiDialog tuning_dialog;
     gui::GuiDialog rig_dialog;                // F2: rig control
     gui::GuiDialog rig_line_dialog;           // the rig link's state, while it is on
+    gui::GuiDialog waterfall_dialog;          // the waterfall's switch
     gui::GuiSlider* tuning_slider = nullptr;  // control 3 of tuning_dialog
 
     // Item data of the window combo box and of the first ten sound-card entries: entry i

@@ -125,6 +125,8 @@ void refresh(panel_context& c) {
     set_slider(p.iq_dialog, id_iq_phase_slider, slot >= 0 ? r.values.iq_phase_setting[slot] : 0);
     if (GuiCheckBox* box = p.iq_dialog.get_check_box(id_iq_auto_check))
         box->set_checked(iq_auto_on(r), false);
+    if (GuiCheckBox* box = p.waterfall_dialog.get_check_box(id_waterfall_check))
+        box->set_checked(r.waterfall.on, false);
     if (GuiButton* rate = d.get_button(id_sampling_button)) {
         const bool high = r.record.sampling_high;
         rate->set_text(high ? "96KHz sampling" : "48KHz sampling");

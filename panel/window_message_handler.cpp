@@ -14,6 +14,7 @@ namespace {
 constexpr Colour marker_colour = 0xFFFFFF00;
 constexpr int marker_db_at_top = 10;        // [dB] level at y = 0; 2 px per dB
 constexpr int rig_dialog_key = vk::f1 + 1;  // F2
+constexpr int waterfall_key = 'W';          // no dialog took it (an edit box would)
 
 bool in_playback_strip(const panel_context& c, int y) {
     return is_playing(c.rx->core.play) && y >= playback_strip_top && y <= playback_strip_bottom;
@@ -61,8 +62,11 @@ void right_click(panel_context& c, int x, int y, bool* no_further) {
     s.marker_on = !s.marker_on;
     s.marker.clear();
     ++s.marker_serial;
-    if (s.marker_on && y < marker_limit_y && !in_readout_corner(x, y)) {
-        s.reference_level_db = float(marker_db_at_top) - float(y / 2);  // 2 px per dB
+    // Over the waterfall the trace has 1 px per dB, and the waterfall no level.
+    const bool over_waterfall = c.rx->waterfall.on;
+    const int limit_y = over_waterfall ? waterfall_top_y : marker_limit_y;
+    if (s.marker_on && y < limit_y && !in_readout_corner(x, y)) {
+        s.reference_level_db = float(marker_db_at_top) - float(over_waterfall ? y : y / 2);
         s.marker.push_back({{0, float(y)}, {1023, float(y)}, marker_colour});
         s.marker.push_back({{float(x), 0}, {float(x), float(spectrum_bottom_y)}, marker_colour});
     }
@@ -90,8 +94,8 @@ long window_message_handler(Window* window, const Message& message, bool* no_fur
         *no_further = true;
         return 0;
     }
-    GuiDialog* chain[] = {&p.rig_dialog,  &p.iq_dialog,     &p.card_dialog,
-                          &p.main_dialog, &p.tuning_dialog, &p.adjust_dialog};
+    GuiDialog* chain[] = {&p.rig_dialog,    &p.iq_dialog,     &p.card_dialog,     &p.main_dialog,
+                          &p.tuning_dialog, &p.adjust_dialog, &p.waterfall_dialog};
     for (GuiDialog* d : chain) {
         *no_further = d->msg_proc(window, message);
         if (*no_further && (d != &p.main_dialog || message.kind == MessageKind::mouse_wheel))
@@ -109,6 +113,14 @@ long window_message_handler(Window* window, const Message& message, bool* no_fur
         case MessageKind::kill_focus:
             if (tuning) tuning->set_enabled(false);
             *no_further = true;
+            break;
+        case MessageKind::key_down:
+            if (message.key == waterfall_key && !message.repeat && !*no_further &&
+                (message.modifiers & (mod_control | mod_alt)) == 0) {
+                tell(set_waterfall_on(*c.rx, !c.rx->waterfall.on));
+                refresh(c);
+                *no_further = true;
+            }
             break;
         case MessageKind::left_button_down:
             left_click(c, message.x, message.y, no_further);

@@ -6,6 +6,7 @@
 
 #include "platform/steady_clock.h"
 #include "receiver/life_cycle.h"
+#include "receiver/parameters.h"
 #include "receiver/receiver.h"
 
 namespace {
@@ -78,14 +79,6 @@ bool note_learned(receiver& r) {
     set_more_value(r.more, b.key, stored_value(*b.fit, b.card_name));
     b.kept_updates = b.fit->updates;
     return true;
-}
-
-outcome save_more(receiver& r) {
-    if (r.more.read_failed)
-        return failed(
-            std::string(more_settings_file) + " was not read, so it is not written either", "");
-    if (!save_more_settings(r.more)) return failed("fail to write file", "file error");
-    return done();
 }
 
 // Takes up `s`: its correction learned before, else none, published with a new generation.

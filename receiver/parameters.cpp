@@ -102,13 +102,30 @@ void set_dbm_adjust(receiver& r, double db) {
     r.values.dBm_adjust_value = db;
 }
 
-outcome set_latency(receiver& r, latency_preference pref) {
-    if (pref == r.sound.latency.load()) return done();
-    r.sound.latency = pref;
-    write_latency(r.more, pref);
+outcome save_more(receiver& r) {
     if (r.more.read_failed)
         return failed(
             std::string(more_settings_file) + " was not read, so it is not written either", "");
     if (!save_more_settings(r.more)) return failed("fail to write file", "file error");
     return done();
+}
+
+outcome set_waterfall(receiver& r, const waterfall_settings& w) {
+    r.waterfall = w;
+    write_waterfall(r.more, w);
+    return save_more(r);
+}
+
+outcome set_waterfall_on(receiver& r, bool on) {
+    if (on == r.waterfall.on) return done();
+    waterfall_settings w = r.waterfall;
+    w.on = on;
+    return set_waterfall(r, w);
+}
+
+outcome set_latency(receiver& r, latency_preference pref) {
+    if (pref == r.sound.latency.load()) return done();
+    r.sound.latency = pref;
+    write_latency(r.more, pref);
+    return save_more(r);
 }

@@ -48,3 +48,11 @@ void set_dbm_adjust(receiver& r, double db);
 // The output's latency preference: taken by the stream's next (re)open and kept in
 // tolvan.conf at once; a file that cannot be written is said so.
 outcome set_latency(receiver& r, latency_preference pref);
+
+// Writes tolvan.conf as the receiver holds it now; one that was not read is not written.
+outcome save_more(receiver& r);
+
+// The waterfall's settings: the display follows them from its next frame; kept in
+// tolvan.conf at once (a file that cannot be written is said so).
+outcome set_waterfall(receiver& r, const waterfall_settings& w);
+outcome set_waterfall_on(receiver& r, bool on);

@@ -16,6 +16,7 @@
 #include "receiver/core_state.h"
 #include "receiver/receiver_record.h"
 #include "settings/more_settings.h"
+#include "settings/waterfall_settings.h"
 #include "settings/persisted_values.h"
 
 // What became of a request.
@@ -99,6 +100,7 @@ struct receiver {
     audio_context audio;
     more_settings more;  // tolvan.conf
     auto_balance balance;  // the learned I/Q correction's fit and its keeping
+    waterfall_settings waterfall;  // GUI thread
     tuning_state tuning;
     hiccup_counts hiccups_told;   // the sound's hiccups told so far
     int64_t hiccups_told_ms = 0;  // [ms, steady clock] when they were last told

@@ -175,4 +175,9 @@ void load_more(receiver& r) {
         std::fprintf(stderr, "tolvan: %s:%d: %s; balanced is used\n", more_settings_file,
                      problem.line, problem.what.c_str());
     r.sound.latency = pref.value_or(latency_preference::balanced);
+    std::vector<settings_problem> problems;
+    r.waterfall = read_waterfall(more, problems);
+    for (const settings_problem& p : problems)
+        std::fprintf(stderr, "tolvan: %s:%d: %s; the default is used\n", more_settings_file,
+                     p.line, p.what.c_str());
 }

@@ -88,12 +88,16 @@ void waterfall_follow(waterfall_view& w, uint64_t key, int32_t center_hz, double
         w.picture = std::make_unique<gui::RollingPicture>(waterfall_columns, rows, waterfall_empty);
     else if (key != w.key)
         w.picture->clear(waterfall_empty);
-    if (key != w.key || w.lines == 0) {
+    if (key != w.key) {
         w.key = key;
         w.lines = 0;
         w.center_hz = center_hz;
         w.line_spectra = 0;
         w.levels_known = false;
+        return;
+    }
+    if (w.lines == 0) {  // no rows to move yet
+        w.center_hz = center_hz;
         return;
     }
     if (hz_per_column <= 0) return;

@@ -254,3 +254,17 @@ TEST_F(DisplayTest, TheWaterfallUnderTheTrace) {
             differ += (pixels[size_t(y) * 1024 + x] != plain[size_t(y) * 1024 + x]);
     EXPECT_EQ(differ, 0);
 }
+
+// With a span, from the first frame on: a line per 200 ms from frames 40 ms apart, one every
+// five frames.
+TEST_F(DisplayTest, TheWaterfallsSpanFromTheStart) {
+    select_mode(mode_usb96, 2048);
+    sound.stream_open = 1;
+    rx.waterfall.on = true;
+    rx.waterfall.line_ms = 200;
+    for (uint32_t k = 0; k < 50; ++k) {
+        publish(-40.0, [&](spectrum_block& b) { b.serial = k + 1; });
+        frame_update(device.get(), 0.04 * k + 0.001, 0.0f, &ctx);
+    }
+    EXPECT_EQ(screen().waterfall.lines, 9u);  // the first a span after the first spectrum
+}

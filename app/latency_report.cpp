@@ -30,8 +30,8 @@ std::string histogram_line(const char* what, const latency_histogram& h) {
             std::snprintf(part, sizeof part, "%s <%lld %llu", k ? "," : "",
                           (long long)latency_bounds_us[k], (unsigned long long)h.counts[k].load());
         else
-            std::snprintf(part, sizeof part, ", >=%lld %llu",
-                          (long long)latency_bounds_us[k - 1], (unsigned long long)h.counts[k].load());
+            std::snprintf(part, sizeof part, ", >=%lld %llu", (long long)latency_bounds_us[k - 1],
+                          (unsigned long long)h.counts[k].load());
         line += part;
     }
     std::snprintf(part, sizeof part, "; worst %lld (%llu in all)", (long long)h.worst_us.load(),
@@ -48,9 +48,10 @@ void report_latencies_if_asked(signal_state& signal, audio_counters& audio) {
     std::fprintf(stderr, "tolvan: %s\n",
                  histogram_line("block out after its input", audio.block_age).c_str());
     std::fprintf(stderr,
-                 "tolvan: output margin %.1f ms, deadline %.1f ms; grown %u times, shrunk %u "
-                 "times since the stream started\n",
+                 "tolvan: output margin %.1f ms, deadline %.1f ms, take %.1f ms, floor %.1f ms; "
+                 "grown %u times, shrunk %u times since the stream started\n",
                  double(audio.margin_us.load()) / 1000.0, double(audio.deadline_us.load()) / 1000.0,
+                 double(audio.take_us.load()) / 1000.0, double(audio.floor_us.load()) / 1000.0,
                  unsigned(audio.margin_grown.load()), unsigned(audio.margin_shrunk.load()));
     for (latency_histogram* h : {&signal.dsp_wake, &audio.stream_wake, &audio.block_age})
         histogram_restart(*h);

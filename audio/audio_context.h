@@ -46,6 +46,8 @@ struct audio_counters {
     // The output margin now (output_margin.h), for the report.
     relaxed<int64_t> margin_us{0};
     relaxed<int64_t> deadline_us{0};
+    relaxed<int64_t> take_us{0};   // the largest take in force
+    relaxed<int64_t> floor_us{0};  // what a dry-out left the margin at least
     relaxed<uint32_t> margin_grown{0};
     relaxed<uint32_t> margin_shrunk{0};
 };

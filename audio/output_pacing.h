@@ -162,6 +162,8 @@ int write_margin(output_pacer& p, Device& device, const float* before, long fill
 inline void publish_margin(const output_margin& m, audio_counters& c) {
     c.margin_us = frames_us(m.frames, m.rate);
     c.deadline_us = m.deadline_us;
+    c.take_us = frames_us(m.take_frames, m.rate);
+    c.floor_us = frames_us(m.floor_frames, m.rate);
     c.margin_grown = m.grown;
     c.margin_shrunk = m.shrunk;
 }

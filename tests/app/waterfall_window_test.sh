@@ -2,8 +2,9 @@
 # The waterfall in the real receiver, in a window under Xvfb with a private PulseAudio: a
 # carrier 9375 Hz up (column 612 of 1024 at 96 kHz), keyed one second on and one off,
 # shows as stripes at its column, 20 lines apart at 10 lines a second; the key W switches
-# the waterfall on and off and tolvan.conf keeps it; a new centre frequency moves the rows
-# made before it, so the carrier's old stripes lie 50 columns left of its new ones.
+# the waterfall on and the panel's "Waterfall" switch off, tolvan.conf keeping each; a new
+# centre frequency moves the rows made before it, so the carrier's old stripes lie 50
+# columns left of its new ones.
 #   waterfall_window_test.sh TOLVAN CARRIER ARTIFACTS
 set -uo pipefail
 tolvan="$1"
@@ -59,7 +60,7 @@ expect_stripes() {  # $1 name, $2 rows string, $3 how many
     for run in $list; do
         start="${run%%:*}"
         len="${run##*:}"
-        ((start == 0 || start + len >= rows)) && continue  # cut by the picture's edge
+        ((start == 0 || start + len >= rows - 2)) && continue  # cut by the picture's edge (the bottom lines: the first after switching on)
         ((len >= 9 && len <= 12)) || fail "$1: a stripe $len lines long: $list"
         if [[ -n "$prev" ]]; then
             ((start - prev >= 18 && start - prev <= 22)) || fail "$1: stripes $((start - prev)) lines apart: $list"
@@ -111,10 +112,10 @@ echo "moved: new rows ${new:0:40}, old rows ${old:40}"
 [[ "${new:45}" != *1* ]] || fail "the rows before the move stayed where they were"
 expect_stripes moved "${old:45}" 3
 
-xdotool key --window "$wid" w
+click 770 444  # the "Waterfall" switch: off
 shot off_again 2
 grep -q '^waterfall = off$' tolvan.conf || fail "switching off is not kept: $(cat tolvan.conf)"
-[[ "$(lit_rows off_again 560 620)" != *1* ]] || fail "the waterfall stayed after W"
+[[ "$(lit_rows off_again 560 620)" != *1* ]] || fail "the waterfall stayed after its switch"
 click 940 456  # Quit
 for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app_pid" 2>/dev/null && fail "Quit did not end the receiver"

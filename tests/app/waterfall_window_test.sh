@@ -54,13 +54,14 @@ runs() {
 # Lit runs that start and end inside the picture: 9 to 12 lines long, their starts 18 to 22
 # lines apart (one second on and one off at 10 lines a second), at least $3 of them.
 expect_stripes() {  # $1 name, $2 rows string, $3 how many
-    local list start len prev="" count=0
+    local list start len prev="" count=0 n=${#2}
     list="$(runs "$2")"
     echo "$1: runs (start:length) $list"
     for run in $list; do
         start="${run%%:*}"
         len="${run##*:}"
-        ((start == 0 || start + len >= rows - 2)) && continue  # cut by the picture's edge (the bottom lines: the first after switching on)
+        # Cut by the picture's edges (the tuning slider covers its last line).
+        ((start == 0 || start + len >= n - 2)) && continue
         ((len >= 9 && len <= 12)) || fail "$1: a stripe $len lines long: $list"
         if [[ -n "$prev" ]]; then
             ((start - prev >= 18 && start - prev <= 22)) || fail "$1: stripes $((start - prev)) lines apart: $list"

@@ -99,8 +99,10 @@ shot on 16
 grep -q '^waterfall = on$' tolvan.conf || fail "the switch is not kept: $(cat tolvan.conf)"
 at_carrier="$(lit_rows on 611 612)"
 expect_stripes on "$at_carrier" 5
-[[ "$(lit_rows on 560 606)$(lit_rows on 618 700)" != *1* ]] ||
-    fail "lit lines away from the carrier's column"
+left="$(lit_rows on 560 606)"
+right="$(lit_rows on 618 700)"
+[[ "$left$right" != *1* ]] ||
+    fail "lit lines away from the carrier's column: left $(runs "$left"), right $(runs "$right")"
 
 # A new centre frequency: the oscillator 4688 Hz (50 columns) up. The carrier's offset from
 # it stays, so new lines have it at column 612 and the rows made before move 50 left.

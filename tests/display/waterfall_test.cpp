@@ -88,7 +88,7 @@ TEST(Waterfall, AutoRangeFollowsTheFloorAndTheStrongest) {
     EXPECT_LT(waterfall_levels_now(v.w, v.s).low_dbm, -124.0);
     for (int k = 0; k < 125; ++k) v.take(band(-110.0, 300, -60.0));
     EXPECT_NEAR(waterfall_levels_now(v.w, v.s).low_dbm, -115.0, 0.1);
-    // A quiet band keeps at least 30 dB between the ends.
+    // A quiet band keeps at least 40 dB between the ends.
     view quiet;
     for (int k = 0; k < 50; ++k) quiet.take(band(-120.0));
     l = waterfall_levels_now(quiet.w, quiet.s);
@@ -103,6 +103,34 @@ TEST(Waterfall, AutoRangeFollowsTheFloorAndTheStrongest) {
     l = waterfall_levels_now(v.w, v.s);
     EXPECT_EQ(l.low_dbm, -100);
     EXPECT_EQ(l.high_dbm, -80);
+}
+
+// A band of noise alone, as the display sees it (a column the strongest of four bins, a
+// line the peak of five spectra): its speckle stays in the map's lower half, also in the
+// first lines, before any station set the top.
+TEST(Waterfall, AQuietBandStaysDark) {
+    view v;
+    v.s.colours = waterfall_colours::grey;
+    v.s.line_ms = 100;
+    uint64_t state = 12345;
+    auto uniform = [&] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return (double(state >> 11) + 0.5) / 9007199254740992.0;
+    };
+    std::vector<double> noise(waterfall_columns);
+    while (v.w.lines < 140) {
+        for (double& c : noise) {
+            double strongest = 0;
+            for (int bin = 0; bin < 4; ++bin) strongest = std::max(strongest, -std::log(uniform()));
+            c = -120.0 + 10.0 * std::log10(strongest);
+        }
+        v.take(noise, 0.02);
+    }
+    double lightest = 0;
+    for (int row = 0; row < 140; ++row)
+        for (int c = 0; c < waterfall_columns; ++c)
+            lightest = std::max(lightest, lightness(pixel(*v.w.picture, row, c)));
+    EXPECT_LT(lightest, 128.0);
 }
 
 // A line per new spectrum, the newest on top; a spectrum seen before makes none. With a

@@ -127,6 +127,14 @@ bool waterfall_take(waterfall_view& w, const waterfall_settings& s, const double
     if (!w.picture || (w.any_serial && serial == w.last_serial)) return false;
     w.last_serial = serial;
     w.any_serial = true;
+    // Digital silence (a level of minus infinity) or a broken level is the lowest level:
+    // one such column must not stretch the range to infinity and blank the line.
+    double levels[waterfall_columns];
+    for (int c = 0; c < waterfall_columns; ++c)
+        levels[c] = std::isfinite(column_dbm[c]) ? std::max(column_dbm[c], waterfall_lowest_dbm)
+                    : column_dbm[c] > 0     ? -waterfall_lowest_dbm
+                                            : waterfall_lowest_dbm;
+    column_dbm = levels;
     follow_levels(w, column_dbm, now_s);
     if (w.line_spectra == 0) {
         std::copy(column_dbm, column_dbm + waterfall_columns, w.line_dbm);

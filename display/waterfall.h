@@ -21,6 +21,7 @@ constexpr double waterfall_floor_margin_db = 5.0;   // [dB] the floor above the 
 constexpr double waterfall_top_margin_db = 3.0;     // [dB] the strongest below the top colour
 constexpr double waterfall_least_span_db = 40.0;    // [dB] from the bottom colour to the top:
                                                     // a quiet band's noise peaks stay dark
+constexpr double waterfall_lowest_dbm = -250.0;     // [dBm] a column of digital silence
 constexpr double waterfall_floor_rank = 0.2;        // the floor: this share of columns below it
 constexpr double waterfall_floor_tau_s = 1.0;       // [s] how fast the floor is followed
 constexpr double waterfall_peak_fall_tau_s = 10.0;  // [s] how slowly a gone station is let go

@@ -4,6 +4,7 @@
 #include "display/waterfall.h"
 
 #include <cmath>
+#include <limits>
 
 #include "display/screen_geometry.h"
 #include "display_fixture.h"
@@ -131,6 +132,19 @@ TEST(Waterfall, AQuietBandStaysDark) {
         for (int c = 0; c < waterfall_columns; ++c)
             lightest = std::max(lightest, lightness(pixel(*v.w.picture, row, c)));
     EXPECT_LT(lightest, 128.0);
+}
+
+// A tone in digital silence (a file made by a program, a muted card): the silent columns
+// (minus infinity) neither blank the line nor hide the tone, which takes the top colour.
+TEST(Waterfall, DigitalSilenceKeepsTheStationSeen) {
+    view v;
+    std::vector<double> line = band(-std::numeric_limits<double>::infinity(), 640, -40.0);
+    line[10] = std::numeric_limits<double>::quiet_NaN();
+    for (int k = 0; k < 10; ++k) v.take(line);
+    const RollingPicture& p = *v.w.picture;
+    EXPECT_EQ(pixel(p, 0, 640), waterfall_colour(waterfall_colours::turbo, 1.0 - 3.0 / 218.0));
+    EXPECT_EQ(pixel(p, 0, 300), waterfall_colour(waterfall_colours::turbo, 5.0 / 218.0));
+    EXPECT_EQ(pixel(p, 0, 10), pixel(p, 0, 300));
 }
 
 // A line per new spectrum, the newest on top; a spectrum seen before makes none. With a

@@ -132,8 +132,8 @@ bool waterfall_take(waterfall_view& w, const waterfall_settings& s, const double
     double levels[waterfall_columns];
     for (int c = 0; c < waterfall_columns; ++c)
         levels[c] = std::isfinite(column_dbm[c]) ? std::max(column_dbm[c], waterfall_lowest_dbm)
-                    : column_dbm[c] > 0     ? -waterfall_lowest_dbm
-                                            : waterfall_lowest_dbm;
+                    : column_dbm[c] > 0          ? -waterfall_lowest_dbm
+                                                 : waterfall_lowest_dbm;
     column_dbm = levels;
     follow_levels(w, column_dbm, now_s);
     if (w.line_spectra == 0) {

@@ -146,11 +146,16 @@ class Device {
 
     // The target's pixels as 0xFFRRGGBB, row by row (finishes pending drawing first).
     virtual std::vector<Colour> read_pixels() = 0;
+    // A device that keeps its picture between frames draws a frame again only where its
+    // drawing differs from the last frame's: the rectangles it drew again when it last
+    // finished a frame (none when nothing changed, and on a device that draws at once).
+    virtual std::vector<Rect> redrawn() const { return {}; }
     Colour read_pixel(int x, int y);
 };
 
 // A device drawing into an off-screen surface of the given size with SDL's software
-// renderer. Needs no display.
-std::unique_ptr<Device> create_offscreen_device(int width, int height);
+// renderer. Needs no display. A retained one keeps its picture between frames (as the
+// window's software device does).
+std::unique_ptr<Device> create_offscreen_device(int width, int height, bool retained = false);
 
 }  // namespace gui

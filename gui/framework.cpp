@@ -227,6 +227,8 @@ void update_picture_target() {
 // smoothed otherwise, black around it), or the window's own drawing.
 void present_frame() {
     SDL_Renderer* r = s.device->renderer();
+    // An unchanged picture is not sent to the display again.
+    if (!s.device->flush()) return;
     Point output, window;
     if (s.picture && window_sizes(output, window)) {
         const PictureFit fit = fit_picture(s.desc.width, s.desc.height, output.x, output.y);
@@ -343,6 +345,8 @@ void framework_handling(const Message& m) {
 void handle_sdl_event(const SDL_Event& e) {
     if (e.type == SDL_RENDER_TARGETS_RESET) return render_targets_reset();
     if (e.type == SDL_RENDER_DEVICE_RESET) return render_device_reset();
+    // The window shown, uncovered or resized: its whole picture is drawn again.
+    if (e.type == SDL_WINDOWEVENT && s.device) s.device->invalidate();
     Message msgs[32];
     int n = translate_event(e, msgs, 32);
     for (int i = 0; i < n && !s.quit; ++i) {
@@ -613,6 +617,9 @@ int create_device(int adapter, bool windowed, int width, int height,
         caps.max_texture_height = info.max_texture_height;
     }
     s.device = std::make_unique<SdlDevice>(renderer, surface, st.width, st.height);
+    // A picture drawn on the CPU is kept between frames and drawn again only where it
+    // changed; a GPU's back buffer is not kept after a present, and is cheap to draw anew.
+    s.device->set_retained(s.offscreen || (info.flags & SDL_RENDERER_SOFTWARE) != 0);
     s.settings = st;
     s.caps = caps;
     s.desc = s.device->back_buffer_desc();

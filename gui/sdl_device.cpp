@@ -26,6 +26,10 @@ Rect intersect(const Rect& a, const Rect& b) {
             std::min(a.bottom, b.bottom)};
 }
 
+// Pictures are copied without blending: kept in the targets' own format, so that a copy on
+// the CPU is a plain copy of rows.
+constexpr Uint32 picture_format = SDL_PIXELFORMAT_RGB888;
+
 constexpr std::uint64_t text_cache_age_limit = 120;  // [frames] unused before eviction
 constexpr std::size_t text_cache_max = 2048;
 
@@ -51,6 +55,7 @@ void SdlDevice::release_textures() {
     text_cache_.clear();
     picture_cache_.clear();
     rolling_cache_.clear();
+    whole_ = true;
 }
 
 void SdlDevice::end_frame() {
@@ -72,19 +77,14 @@ void SdlDevice::set_colour(Colour c, SDL_BlendMode mode) {
     SDL_SetRenderDrawColor(renderer_, red_of(c), green_of(c), blue_of(c), alpha_of(c));
 }
 
-void SdlDevice::clear(Colour colour) {
-    set_colour(colour, SDL_BLENDMODE_NONE);
-    SDL_RenderClear(renderer_);
-}
-
-void SdlDevice::clear_rect(const Rect& r, Colour colour) {
+void SdlDevice::do_clear_rect(const Rect& r, Colour colour) {
     if (r.empty()) return;
     set_colour(colour, SDL_BLENDMODE_NONE);
     SDL_Rect sr = sdl_rect(r);
     SDL_RenderFillRect(renderer_, &sr);
 }
 
-void SdlDevice::fill_rect(const Rect& r, Colour colour) {
+void SdlDevice::do_fill_rect(const Rect& r, Colour colour) {
     if (r.empty() || alpha_of(colour) == 0) return;
     set_colour(colour, SDL_BLENDMODE_BLEND);
     SDL_Rect sr = sdl_rect(r);
@@ -96,9 +96,9 @@ void SdlDevice::geometry(const SDL_Vertex* v, int nv, const int* idx, int ni) {
     SDL_RenderGeometry(renderer_, nullptr, v, nv, idx, ni);
 }
 
-void SdlDevice::fill_gradient(const Rect& r, Colour tl, Colour tr, Colour bl, Colour br) {
+void SdlDevice::do_fill_gradient(const Rect& r, Colour tl, Colour tr, Colour bl, Colour br) {
     if (r.empty() || (alpha_of(tl) | alpha_of(tr) | alpha_of(bl) | alpha_of(br)) == 0) return;
-    if (tl == tr && tl == bl && tl == br) return fill_rect(r, tl);
+    if (tl == tr && tl == bl && tl == br) return do_fill_rect(r, tl);
     auto l = float(r.left), t = float(r.top), rr = float(r.right), b = float(r.bottom);
     const SDL_Vertex v[4] = {vertex(l, t, tl), vertex(rr, t, tr), vertex(l, b, bl),
                              vertex(rr, b, br)};
@@ -106,7 +106,7 @@ void SdlDevice::fill_gradient(const Rect& r, Colour tl, Colour tr, Colour bl, Co
     geometry(v, 4, idx, 6);
 }
 
-void SdlDevice::fill_polygon(const PointF* points, std::size_t count, Colour colour) {
+void SdlDevice::do_fill_polygon(const PointF* points, std::size_t count, Colour colour) {
     if (!points || count < 3 || alpha_of(colour) == 0) return;
     std::vector<SDL_Vertex> v;
     std::vector<int> idx;
@@ -149,8 +149,8 @@ void SdlDevice::thick_segment(PointF a, PointF b, Colour c, float width, bool an
     if (!v.empty()) geometry(v.data(), int(v.size()), idx.data(), int(idx.size()));
 }
 
-void SdlDevice::draw_polyline(const PointF* points, std::size_t count, Colour colour, float width,
-                              bool antialias) {
+void SdlDevice::do_draw_polyline(const PointF* points, std::size_t count, Colour colour,
+                                 float width, bool antialias) {
     if (!points || count == 0 || alpha_of(colour) == 0) return;
     if (count == 1 || (width <= 1.0f && !antialias)) {
         set_colour(colour, SDL_BLENDMODE_BLEND);
@@ -168,12 +168,11 @@ void SdlDevice::draw_polyline(const PointF* points, std::size_t count, Colour co
     }
 }
 
-void SdlDevice::draw_picture(const Picture& picture, int x, int y) {
+void SdlDevice::do_draw_picture(const Picture& picture, int x, int y) {
     auto it = picture_cache_.find(picture.id());
     if (it == picture_cache_.end()) {
-        SDL_Texture* t =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                              picture.width(), picture.height());
+        SDL_Texture* t = SDL_CreateTexture(renderer_, picture_format, SDL_TEXTUREACCESS_STATIC,
+                                           picture.width(), picture.height());
         if (!t) return;
         SDL_UpdateTexture(t, nullptr, picture.pixels().data(), picture.width() * 4);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
@@ -185,15 +184,14 @@ void SdlDevice::draw_picture(const Picture& picture, int x, int y) {
     SDL_RenderCopy(renderer_, it->second.texture, nullptr, &dst);
 }
 
-void SdlDevice::draw_rolling(const RollingPicture& picture, int x, int y) {
+void SdlDevice::do_draw_rolling(const RollingPicture& picture, int x, int y) {
     const int w = picture.width(), h = picture.height();
     RollingTexture& t = rolling_cache_[picture.id()];
     bool whole = t.generation != picture.generation() || picture.rows_pushed() < t.rows;
     if (!t.texture || t.width != w || t.height != h) {
         if (t.texture) SDL_DestroyTexture(t.texture);
         t = RollingTexture{};
-        t.texture =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        t.texture = SDL_CreateTexture(renderer_, picture_format, SDL_TEXTUREACCESS_STATIC, w, h);
         if (!t.texture) return;
         SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_NONE);
         t.width = w;
@@ -251,34 +249,22 @@ SDL_Texture* SdlDevice::text_texture(const Font& font, std::string_view line, in
     return it->second.texture;
 }
 
-void SdlDevice::draw_text(const Font& font, std::string_view utf8, const Rect& r,
-                          std::uint32_t format, Colour colour) {
-    if (utf8.empty() || alpha_of(colour) == 0 || !font.native()) return;
-    std::vector<std::string_view> lines;
-    for (std::size_t start = 0;;) {
-        std::size_t nl = utf8.find('\n', start);
-        std::string_view line = utf8.substr(start, nl == std::string_view::npos ? nl : nl - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        if (nl == std::string_view::npos) break;
-        start = nl + 1;
-    }
-    int line_h = font.cell_height();
-    int block_h = line_h * int(lines.size());
+void SdlDevice::lay_out_text(const Font& font, std::string_view utf8, const Rect& r,
+                             std::uint32_t format, TextLineFn each, void* context) {
+    std::size_t line_count = 1;
+    for (char c : utf8) line_count += c == '\n';
+    const int line_h = font.cell_height();
+    const int block_h = line_h * int(line_count);
     int y = r.top;
     if (format & text_vcentre) {
         y = r.top + (r.height() - block_h) / 2;
     } else if (format & text_bottom) {
         y = r.bottom - block_h;
     }
-    bool clip = !(format & text_no_clip);
-    if (clip) {
-        Rect c = has_clip_ ? intersect(clip_, r) : r;
-        if (c.empty()) return;
-        SDL_Rect sc = sdl_rect(c);
-        SDL_RenderSetClipRect(renderer_, &sc);
-    }
-    for (std::string_view line : lines) {
+    for (std::size_t start = 0;;) {
+        const std::size_t nl = utf8.find('\n', start);
+        std::string_view line = utf8.substr(start, nl == std::string_view::npos ? nl : nl - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         int w = 0, h = 0;
         SDL_Texture* t = line.empty() ? nullptr : text_texture(font, line, &w, &h);
         if (t) {
@@ -288,17 +274,40 @@ void SdlDevice::draw_text(const Font& font, std::string_view utf8, const Rect& r
             } else if (format & text_centre) {
                 x = r.left + (r.width() - w) / 2;
             }
-            SDL_SetTextureColorMod(t, red_of(colour), green_of(colour), blue_of(colour));
-            SDL_SetTextureAlphaMod(t, alpha_of(colour));
-            SDL_Rect dst{x, y, w, h};
-            SDL_RenderCopy(renderer_, t, nullptr, &dst);
+            each(context, t, SDL_Rect{x, y, w, h});
         }
         y += line_h;
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
     }
-    if (clip) set_clip(has_clip_ ? &clip_ : nullptr);
 }
 
-void SdlDevice::set_clip(const Rect* r) {
+void SdlDevice::do_draw_text(const Font& font, std::string_view utf8, const Rect& r,
+                             std::uint32_t format, Colour colour) {
+    bool clip = !(format & text_no_clip);
+    if (clip) {
+        Rect c = has_clip_ ? intersect(clip_, r) : r;
+        if (c.empty()) return;
+        SDL_Rect sc = sdl_rect(c);
+        SDL_RenderSetClipRect(renderer_, &sc);
+    }
+    struct line_draw {
+        SDL_Renderer* renderer;
+        Colour colour;
+    } draw{renderer_, colour};
+    lay_out_text(
+        font, utf8, r, format,
+        [](void* context, SDL_Texture* t, const SDL_Rect& dst) {
+            const auto& d = *static_cast<line_draw*>(context);
+            SDL_SetTextureColorMod(t, red_of(d.colour), green_of(d.colour), blue_of(d.colour));
+            SDL_SetTextureAlphaMod(t, alpha_of(d.colour));
+            SDL_RenderCopy(d.renderer, t, nullptr, &dst);
+        },
+        &draw);
+    if (clip) exec_clip(has_clip_ ? &clip_ : nullptr);
+}
+
+void SdlDevice::exec_clip(const Rect* r) {
     has_clip_ = r != nullptr;
     if (r) {
         clip_ = *r;
@@ -310,6 +319,7 @@ void SdlDevice::set_clip(const Rect* r) {
 }
 
 std::vector<Colour> SdlDevice::read_pixels() {
+    flush();
     std::vector<Colour> out(std::size_t(desc_.width) * desc_.height, 0);
     SDL_RenderFlush(renderer_);
     if (surface_) {
@@ -331,7 +341,7 @@ std::vector<Colour> SdlDevice::read_pixels() {
     return out;
 }
 
-std::unique_ptr<Device> create_offscreen_device(int width, int height) {
+std::unique_ptr<Device> create_offscreen_device(int width, int height, bool retained) {
     if (width <= 0 || height <= 0) return nullptr;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
     if (!s) return nullptr;
@@ -341,7 +351,9 @@ std::unique_ptr<Device> create_offscreen_device(int width, int height) {
         return nullptr;
     }
     if (TTF_WasInit() == 0) TTF_Init();
-    return std::make_unique<SdlDevice>(r, s, width, height);
+    auto device = std::make_unique<SdlDevice>(r, s, width, height);
+    device->set_retained(retained);
+    return device;
 }
 
 }  // namespace gui

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "gui/draw.h"
+#include "gui/draw_list.h"
 
 namespace gui {
 
@@ -34,6 +35,19 @@ class SdlDevice final : public Device {
     void set_clip(const Rect* r) override;
     std::vector<Colour> read_pixels() override;
 
+    // A retained device keeps its picture between frames: drawing calls are listed, and
+    // flush() draws again only the pixels whose drawing differs from the last frame's.
+    void set_retained(bool on);
+    bool retained() const { return retained_; }
+    // Draws what the listed calls changed (everything after invalidate(), a new target or
+    // a new output size); false when nothing changed. Without retention: true, at once.
+    bool flush();
+    void invalidate() { whole_ = true; }
+    // The last flush's rectangles drawn again, and how many calls it drew in them.
+    const std::vector<Rect>& last_damage() const { return damage_; }
+    std::vector<Rect> redrawn() const override { return damage_; }
+    std::size_t last_drawn() const { return drawn_; }
+
     SDL_Renderer* renderer() const { return renderer_; }
     // Drops every cached texture (the renderer lost them).
     void release_textures();
@@ -50,6 +64,26 @@ class SdlDevice final : public Device {
         std::uint64_t last_used = 0;
     };
     SDL_Texture* text_texture(const Font& font, std::string_view line, int* w, int* h);
+    // The lines of a text as drawn: each line's texture and destination to `each`.
+    using TextLineFn = void (*)(void* context, SDL_Texture* texture, const SDL_Rect& dst);
+    void lay_out_text(const Font& font, std::string_view utf8, const Rect& r, std::uint32_t format,
+                      TextLineFn each, void* context);
+    void do_clear_rect(const Rect& r, Colour colour);
+    void do_fill_rect(const Rect& r, Colour colour);
+    void do_fill_gradient(const Rect& r, Colour tl, Colour tr, Colour bl, Colour br);
+    void do_fill_polygon(const PointF* points, std::size_t count, Colour colour);
+    void do_draw_polyline(const PointF* points, std::size_t count, Colour colour, float width,
+                          bool antialias);
+    void do_draw_picture(const Picture& picture, int x, int y);
+    void do_draw_rolling(const RollingPicture& picture, int x, int y);
+    void do_draw_text(const Font& font, std::string_view utf8, const Rect& r, std::uint32_t format,
+                      Colour colour);
+    void exec_clip(const Rect* r);
+    // A listed call, its bounds cut to the listing clip and the target; null when it
+    // touches no pixel.
+    DrawCommand* record(DrawCommand::Kind kind, const Rect& bounds);
+    std::uint32_t record_points(const PointF* points, std::size_t count);
+    void replay(const DrawCommand& c, const Rect& damage);
     void set_colour(Colour c, SDL_BlendMode mode);
     void geometry(const SDL_Vertex* v, int nv, const int* idx, int ni);
     void thick_segment(PointF a, PointF b, Colour c, float width, bool antialias);
@@ -71,6 +105,16 @@ class SdlDevice final : public Device {
         std::uint64_t rows = 0;  // rows_pushed() when it was last brought up to date
     };
     std::unordered_map<std::uint64_t, RollingTexture> rolling_cache_;
+
+    bool retained_ = false;
+    bool whole_ = true;
+    bool rec_has_clip_ = false;  // the clip in force for the calls being listed
+    Rect rec_clip_{};
+    DrawList now_, before_;
+    std::vector<Rect> damage_;
+    std::size_t drawn_ = 0;
+    SDL_Texture* last_target_ = nullptr;
+    int last_output_w_ = 0, last_output_h_ = 0;
 };
 
 }  // namespace gui

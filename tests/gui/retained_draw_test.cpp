@@ -1,0 +1,140 @@
+// A retained device draws a frame again only where its drawing differs from the last
+// frame's, and what it shows is then what a device drawing every frame anew shows.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "gui/draw.h"
+#include "gui/draw_list.h"
+
+using namespace gui;
+
+namespace {
+
+constexpr int width = 200;
+constexpr int height = 100;
+
+struct scene {
+    float line_y = 30;               // a trace's height
+    Colour box = 0x8000FF00;         // a half-transparent box over the trace
+    bool clipped_box_moved = false;  // a rectangle drawn under a clip
+    const RollingPicture* rolling = nullptr;
+    const Font* font = nullptr;
+    const char* caption = "12 dB";  // a readout whose digits keep their width
+};
+
+void draw(Device& d, const scene& s) {
+    d.clear(0xFF102030);
+    d.clear_rect(Rect{0, 0, 120, 60}, 0xFF000000);
+    if (s.rolling) d.draw_rolling(*s.rolling, 0, 60);
+    const PointF grid[2] = {{0, 20}, {119, 20}};
+    d.draw_polyline(grid, 2, 0xFF008000, 1.0f, false);
+    const PointF trace[4] = {{5, 50}, {40, s.line_y}, {80, s.line_y + 5}, {110, 50}};
+    d.draw_polyline(trace, 4, 0xFFFFFFFF, 2.0f, true);
+    d.fill_rect(Rect{30, 10, 70, 45}, s.box);
+    const PointF triangle[3] = {{150, 10}, {190, 10}, {170, 40}};
+    d.fill_polygon(triangle, 3, 0xC0FF8000);
+    d.fill_gradient(Rect{130, 50, 190, 90}, 0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0x80FFFFFF);
+    const Rect clip{140, 0, 200, 30};
+    d.set_clip(&clip);
+    d.fill_rect(s.clipped_box_moved ? Rect{120, 15, 180, 60} : Rect{120, 5, 180, 50}, 0xFFFF00FF);
+    d.set_clip(nullptr);
+    if (s.font) d.draw_text(*s.font, s.caption, Rect{125, 60, 200, 80}, text_right, 0xFFFFFF00);
+}
+
+// The whole scene drawn at once on a fresh device.
+std::vector<Colour> drawn_anew(const scene& s) {
+    auto d = create_offscreen_device(width, height);
+    draw(*d, s);
+    return d->read_pixels();
+}
+
+std::vector<Colour> frame(Device& d, const scene& s) {
+    draw(d, s);
+    return d.read_pixels();
+}
+
+bool inside(const Rect& r, const Rect& outer) {
+    return rect_intersection(r, outer) == r;
+}
+
+void expect_disjoint(const std::vector<Rect>& rects) {
+    for (std::size_t i = 0; i < rects.size(); ++i)
+        for (std::size_t j = i + 1; j < rects.size(); ++j)
+            EXPECT_TRUE(rect_intersection(rects[i], rects[j]).empty());
+}
+
+}  // namespace
+
+// The first frame is drawn whole; the same frame again draws nothing; a moved trace, a
+// box of another colour, a call under a clip and a new row of a rolling picture are drawn
+// again in their own rectangles only, and the picture is what a fresh device draws.
+TEST(RetainedDrawing, DrawsAgainOnlyWhatChanged) {
+    auto d = create_offscreen_device(width, height, true);
+    RollingPicture rolling(120, 40, 0xFF000000);
+    scene s;
+    s.rolling = &rolling;
+    EXPECT_EQ(frame(*d, s), drawn_anew(s));
+    ASSERT_EQ(d->redrawn().size(), 1u);
+    EXPECT_EQ(d->redrawn()[0], (Rect{0, 0, width, height}));
+
+    const std::vector<Colour> still = frame(*d, s);
+    EXPECT_TRUE(d->redrawn().empty());
+    EXPECT_EQ(still, drawn_anew(s));
+
+    s.line_y = 12;  // the trace moves up, under the blended box
+    EXPECT_EQ(frame(*d, s), drawn_anew(s));
+    ASSERT_FALSE(d->redrawn().empty());
+    expect_disjoint(d->redrawn());
+    for (const Rect& r : d->redrawn()) EXPECT_TRUE(inside(r, Rect{0, 7, 120, 56})) << r.top;
+
+    s.box = 0x80FF0000;
+    EXPECT_EQ(frame(*d, s), drawn_anew(s));
+    for (const Rect& r : d->redrawn()) EXPECT_TRUE(inside(r, Rect{30, 10, 70, 45}));
+
+    s.clipped_box_moved = true;  // only the clip's part can change
+    EXPECT_EQ(frame(*d, s), drawn_anew(s));
+    ASSERT_FALSE(d->redrawn().empty());
+    for (const Rect& r : d->redrawn()) EXPECT_TRUE(inside(r, Rect{140, 5, 180, 30}));
+
+    auto font = Font::open("DejaVu Sans", 14, 400);
+    ASSERT_NE(font, nullptr);
+    s.font = font.get();
+    EXPECT_EQ(frame(*d, s), drawn_anew(s));
+    s.caption = "13 dB";
+    EXPECT_EQ(frame(*d, s), drawn_anew(s));
+    ASSERT_FALSE(d->redrawn().empty());
+    for (const Rect& r : d->redrawn()) EXPECT_TRUE(inside(r, Rect{125, 60, 200, 80}));
+
+    std::fill_n(rolling.next_row(), 120, 0xFFFFFF00);
+    rolling.push_row();
+    EXPECT_EQ(frame(*d, s), drawn_anew(s));
+    for (const Rect& r : d->redrawn()) EXPECT_TRUE(inside(r, Rect{0, 60, 120, 100}));
+}
+
+// Calls listed one after another: a changed one damages its old and its new pixels, an
+// added or a dropped one its own; the rectangles never overlap.
+TEST(RetainedDrawing, DamageOfTwoLists) {
+    DrawList a, b;
+    auto add = [](DrawList& l, Rect bounds, Colour c) {
+        DrawCommand& cmd = l.commands.emplace_back();
+        cmd.kind = DrawCommand::Kind::fill_rect;
+        cmd.bounds = cmd.r = bounds;
+        cmd.colours[0] = c;
+    };
+    const Rect target{0, 0, 100, 100};
+    add(a, {0, 0, 50, 50}, 1);
+    add(a, {10, 10, 20, 20}, 2);
+    add(b, {0, 0, 50, 50}, 1);
+    add(b, {15, 15, 30, 30}, 2);
+    add(b, {60, 60, 70, 70}, 3);
+    std::vector<Rect> d = draw_list_damage(a, b, target, false);
+    expect_disjoint(d);
+    long area = 0;
+    for (const Rect& r : d) area += long(r.width()) * r.height();
+    EXPECT_EQ(area, 100 + 225 - 25 + 100);  // the old and the new square, and the new one
+    EXPECT_TRUE(draw_list_damage(a, a, target, false).empty());
+    ASSERT_EQ(draw_list_damage(a, a, target, true).size(), 1u);
+    EXPECT_EQ(draw_list_damage(a, a, target, true)[0], target);
+}

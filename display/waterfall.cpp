@@ -56,9 +56,17 @@ void follow_levels(waterfall_view& w, const double* column_dbm, double now_s) {
 void paint_line(waterfall_view& w, const waterfall_settings& s) {
     const waterfall_levels l = waterfall_levels_now(w, s);
     const double scale = 1.0 / (l.high_dbm - l.low_dbm);
+    // The map's 256 colours once a line; a column takes the step its level rounds to, as
+    // waterfall_colour does.
+    Colour map[waterfall_colour_count];
+    for (int k = 0; k < waterfall_colour_count; ++k)
+        map[k] = waterfall_colour(s.colours, double(k) / (waterfall_colour_count - 1));
     Colour* row = w.picture->next_row();
-    for (int c = 0; c < waterfall_columns; ++c)
-        row[c] = waterfall_colour(s.colours, (w.line_dbm[c] - l.low_dbm) * scale);
+    for (int c = 0; c < waterfall_columns; ++c) {
+        double t = (w.line_dbm[c] - l.low_dbm) * scale;
+        t = std::isnan(t) ? 0.0 : std::clamp(t, 0.0, 1.0);
+        row[c] = map[int(std::lround(t * (waterfall_colour_count - 1)))];
+    }
     w.picture->push_row();
     ++w.lines;
 }

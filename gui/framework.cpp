@@ -78,6 +78,10 @@ struct State {
     Uint64 fps_counter = 0;
     long fps_frames = 0;
     std::string frame_stats;
+    double frame_stats_fps = -1;  // what the kept stats line says
+    int frame_stats_width = 0, frame_stats_height = 0;
+    PixelFormat frame_stats_format = PixelFormat::x8r8g8b8;
+    bool frame_stats_vsync = false;
     std::string device_stats;
 };
 
@@ -737,6 +741,11 @@ const DeviceSettings* get_device_settings() {
 
 const char* get_frame_stats(bool include_frame_rate) {
     if (s.options.no_stats) return "";
+    // Asked for every frame, changed about once a second.
+    if (include_frame_rate && s.fps == s.frame_stats_fps && s.desc.width == s.frame_stats_width &&
+        s.desc.height == s.frame_stats_height && s.desc.format == s.frame_stats_format &&
+        s.settings.vsync == s.frame_stats_vsync && !s.frame_stats.empty())
+        return s.frame_stats.c_str();
     char desc[160];
     std::snprintf(desc, sizeof desc, "Vsync %s (%dx%d), %s%s%s", s.settings.vsync ? "On" : "Off",
                   s.desc.width, s.desc.height, pixel_format_name(s.desc.format), "", "");
@@ -747,6 +756,11 @@ const char* get_frame_stats(bool include_frame_rate) {
         std::snprintf(buf, sizeof buf, "%s", desc);
     }
     s.frame_stats = buf;
+    s.frame_stats_fps = include_frame_rate ? s.fps : -1.0;
+    s.frame_stats_width = s.desc.width;
+    s.frame_stats_height = s.desc.height;
+    s.frame_stats_format = s.desc.format;
+    s.frame_stats_vsync = s.settings.vsync;
     return s.frame_stats.c_str();
 }
 

@@ -228,7 +228,8 @@ void SdlDevice::do_draw_rolling(const RollingPicture& picture, int x, int y) {
 
 SDL_Texture* SdlDevice::text_texture(const Font& font, std::string_view line, int* w, int* h) {
     const std::uint64_t id = font.id();
-    std::string key(reinterpret_cast<const char*>(&id), sizeof id);
+    std::string& key = text_key_;  // reused: a lookup makes no string of its own
+    key.assign(reinterpret_cast<const char*>(&id), sizeof id);
     key.append(line);
     auto it = text_cache_.find(key);
     if (it == text_cache_.end()) {
@@ -241,7 +242,7 @@ SDL_Texture* SdlDevice::text_texture(const Font& font, std::string_view line, in
         SDL_FreeSurface(s);
         if (!t) return nullptr;
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        it = text_cache_.emplace(std::move(key), CachedTexture{t, sw, sh, frame_}).first;
+        it = text_cache_.emplace(key, CachedTexture{t, sw, sh, frame_}).first;
     }
     it->second.last_used = frame_;
     *w = it->second.width;

@@ -96,6 +96,7 @@ class SdlDevice final : public Device {
     Rect clip_{};
     std::uint64_t frame_ = 0;
     std::unordered_map<std::string, CachedTexture> text_cache_;
+    std::string text_key_;
     std::unordered_map<std::uint64_t, CachedTexture> picture_cache_;
     struct RollingTexture {
         SDL_Texture* texture = nullptr;

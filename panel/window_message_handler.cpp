@@ -14,7 +14,7 @@ namespace {
 constexpr Colour marker_colour = 0xFFFFFF00;
 constexpr int marker_db_at_top = 10;        // [dB] level at y = 0; 2 px per dB
 constexpr int rig_dialog_key = vk::f1 + 1;  // F2
-constexpr int waterfall_key = 'W';          // no dialog took it (an edit box would)
+constexpr int waterfall_switch_key = 'W';   // no dialog took it (an edit box would)
 
 bool in_playback_strip(const panel_context& c, int y) {
     return is_playing(c.rx->core.play) && y >= playback_strip_top && y <= playback_strip_bottom;
@@ -115,7 +115,7 @@ long window_message_handler(Window* window, const Message& message, bool* no_fur
             *no_further = true;
             break;
         case MessageKind::key_down:
-            if (message.key == waterfall_key && !message.repeat && !*no_further &&
+            if (message.key == waterfall_switch_key && !message.repeat && !*no_further &&
                 (message.modifiers & (mod_control | mod_alt)) == 0) {
                 tell(set_waterfall_on(*c.rx, !c.rx->waterfall.on));
                 refresh(c);

@@ -27,6 +27,19 @@ bool only_blanks(const char* p) {
     return *p == '\0';
 }
 
+// Key `key` set to one of two words: true for `second`; a problem (and nothing) for any
+// other value.
+std::optional<bool> read_choice(const more_settings& s, const char* key, const char* first,
+                                const char* second, std::vector<settings_problem>& problems) {
+    int line = 0;
+    const auto v = more_value(s, key, &line);
+    if (!v) return std::nullopt;
+    if (*v == first || *v == second) return *v == second;
+    problems.push_back(
+        {line, std::string(key) + " must be " + first + " or " + second + ", not \"" + *v + "\""});
+    return std::nullopt;
+}
+
 std::string text(double v) {
     char b[32];
     std::snprintf(b, sizeof b, "%g", v);
@@ -38,19 +51,9 @@ std::string text(double v) {
 waterfall_settings read_waterfall(const more_settings& s, std::vector<settings_problem>& problems) {
     waterfall_settings w;
     int line = 0;
-    if (const auto v = more_value(s, on_key, &line)) {
-        if (*v == "on" || *v == "off")
-            w.on = *v == "on";
-        else
-            problems.push_back({line, "waterfall must be on or off, not \"" + *v + "\""});
-    }
-    if (const auto v = more_value(s, colours_key, &line)) {
-        if (*v == "turbo" || *v == "grey")
-            w.colours = *v == "grey" ? waterfall_colours::grey : waterfall_colours::turbo;
-        else
-            problems.push_back(
-                {line, "waterfall_colours must be turbo or grey, not \"" + *v + "\""});
-    }
+    if (const auto off = read_choice(s, on_key, "on", "off", problems)) w.on = !*off;
+    if (const auto grey = read_choice(s, colours_key, "turbo", "grey", problems))
+        w.colours = *grey ? waterfall_colours::grey : waterfall_colours::turbo;
     if (const auto v = more_value(s, range_key, &line); v && *v != "auto") {
         const char* p = v->c_str();
         const auto low = number(p);
@@ -79,13 +82,8 @@ waterfall_settings read_waterfall(const more_settings& s, std::vector<settings_p
                                 "not \"" +
                                     *v + "\""});
     }
-    if (const auto v = more_value(s, hold_key, &line)) {
-        if (*v == "peak" || *v == "average")
-            w.hold = *v == "average" ? waterfall_hold::average : waterfall_hold::peak;
-        else
-            problems.push_back(
-                {line, "waterfall_line must be peak or average, not \"" + *v + "\""});
-    }
+    if (const auto average = read_choice(s, hold_key, "peak", "average", problems))
+        w.hold = *average ? waterfall_hold::average : waterfall_hold::peak;
     return w;
 }
 

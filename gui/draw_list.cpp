@@ -1,6 +1,7 @@
 #include "gui/draw_list.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace gui {
@@ -13,44 +14,50 @@ bool overlap(const Rect& a, const Rect& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-// Adds the part of `r` no rectangle of `rects` holds yet, as up to four pieces per
-// rectangle it overlaps, so the rectangles stay disjoint.
-void add_damage(std::vector<Rect>& rects, const Rect& r) {
+// Adds `r`, merged with every rectangle it overlaps until none do.
+void add_damage(std::vector<Rect>& rects, Rect r) {
     if (r.empty()) return;
-    Rect pieces[64];
-    int count = 1;
-    pieces[0] = r;
-    for (const Rect& e : rects) {
-        Rect next[64];
-        int n = 0;
-        for (int i = 0; i < count; ++i) {
-            const Rect& p = pieces[i];
-            if (!overlap(p, e)) {
-                if (n < 64) next[n++] = p;
-                continue;
-            }
-            const Rect middle = rect_intersection(p, e);
-            const Rect parts[4] = {{p.left, p.top, p.right, middle.top},
-                                   {p.left, middle.bottom, p.right, p.bottom},
-                                   {p.left, middle.top, middle.left, middle.bottom},
-                                   {middle.right, middle.top, p.right, middle.bottom}};
-            for (const Rect& part : parts)
-                if (!part.empty() && n < 64) next[n++] = part;
+    for (std::size_t i = 0; i < rects.size();) {
+        if (overlap(rects[i], r)) {
+            r = rect_union(r, rects[i]);
+            rects[i] = rects.back();
+            rects.pop_back();
+            i = 0;
+        } else {
+            ++i;
         }
-        if (n == 64) {  // too fine to follow: the whole rectangle and what it overlaps
-            Rect all = r;
-            for (const Rect& o : rects) all = rect_union(all, o);
-            rects.assign(1, all);
-            return;
-        }
-        std::copy(next, next + n, pieces);
-        count = n;
-        if (count == 0) return;
     }
-    rects.insert(rects.end(), pieces, pieces + count);
+    rects.push_back(r);
+}
+
+// A thin line's segment that is neither level nor upright: SDL draws it from the ends
+// it has after clipping, so a rectangle that cuts it would draw other pixels than the
+// whole segment has.
+bool thin(const DrawCommand& c) {
+    return c.width <= 1.0f && !c.antialias;
+}
+
+bool slanted(const PointF& a, const PointF& b) {
+    return a.x != b.x && a.y != b.y;
 }
 
 }  // namespace
+
+Rect points_bounds(const PointF* points, std::size_t count, float width) {
+    float left = points[0].x, right = points[0].x, top = points[0].y, bottom = points[0].y;
+    for (std::size_t i = 1; i < count; ++i) {
+        left = std::min(left, points[i].x);
+        right = std::max(right, points[i].x);
+        top = std::min(top, points[i].y);
+        bottom = std::max(bottom, points[i].y);
+    }
+    // A thin line: the pixels its ends round or truncate to. Else half the width, the
+    // anti-aliased fringe, the half pixel the geometry is moved by and a pixel for rounding.
+    const float pad = width < 0 ? 0.5f : width * 0.5f + 2.0f;
+    auto lo = [](float v) { return int(std::max(-1e6f, std::floor(v))); };
+    auto hi = [](float v) { return int(std::min(1e6f, std::ceil(v))) + 1; };
+    return {lo(left - pad), lo(top - pad), hi(right + pad), hi(bottom + pad)};
+}
 
 void draw_list_clear(DrawList& list) {
     list.commands.clear();
@@ -101,6 +108,24 @@ std::vector<Rect> draw_list_damage(const DrawList& before, const DrawList& now, 
         if (a && b && same_drawing(before, *a, now, *b)) continue;
         if (a) add_damage(rects, rect_intersection(a->bounds, target));
         if (b) add_damage(rects, rect_intersection(b->bounds, target));
+    }
+    // Slanted thin segments are never cut: a rectangle that cuts one takes it in whole.
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const DrawCommand& c : now.commands) {
+            if (c.kind != DrawCommand::Kind::polyline || !thin(c)) continue;
+            const PointF* p = now.points.data() + c.data_begin;
+            for (std::uint32_t i = 0; i + 1 < c.data_count; ++i) {
+                if (!slanted(p[i], p[i + 1])) continue;
+                const Rect seg = rect_intersection(points_bounds(p + i, 2, -1.0f), c.bounds);
+                for (const Rect& r : rects) {
+                    if (!overlap(r, seg) || rect_intersection(r, seg) == seg) continue;
+                    add_damage(rects, seg);
+                    grown = true;
+                    break;
+                }
+            }
+        }
     }
     if (rects.size() > damage_rect_limit) {
         Rect all;

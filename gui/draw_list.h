@@ -66,6 +66,10 @@ bool same_drawing(const DrawList& la, const DrawCommand& a, const DrawList& lb,
 std::vector<Rect> draw_list_damage(const DrawList& before, const DrawList& now, const Rect& target,
                                    bool whole);
 
+// [px] the pixels a line of `width` through the points, or a polygon on them, may touch; a
+// negative width: a thin line (one pixel, not anti-aliased).
+Rect points_bounds(const PointF* points, std::size_t count, float width);
+
 // The smallest rectangle holding both (an empty one adds nothing).
 Rect rect_union(const Rect& a, const Rect& b);
 Rect rect_intersection(const Rect& a, const Rect& b);

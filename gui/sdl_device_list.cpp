@@ -10,22 +10,6 @@ namespace {
 
 using Kind = DrawCommand::Kind;
 
-// [px] around the points of a line or polygon: half its width, the anti-aliased fringe,
-// the half-pixel the geometry is moved by, and a pixel for rounding.
-Rect points_bounds(const PointF* points, std::size_t count, float width) {
-    float left = points[0].x, right = points[0].x, top = points[0].y, bottom = points[0].y;
-    for (std::size_t i = 1; i < count; ++i) {
-        left = std::min(left, points[i].x);
-        right = std::max(right, points[i].x);
-        top = std::min(top, points[i].y);
-        bottom = std::max(bottom, points[i].y);
-    }
-    const float pad = width * 0.5f + 2.0f;
-    auto lo = [](float v) { return int(std::max(-1e6f, std::floor(v))); };
-    auto hi = [](float v) { return int(std::min(1e6f, std::ceil(v))) + 1; };
-    return {lo(left - pad), lo(top - pad), hi(right + pad), hi(bottom + pad)};
-}
-
 // Calls that set every pixel of their bounds whatever lay there.
 bool opaque(const DrawCommand& c) {
     switch (c.kind) {
@@ -124,7 +108,9 @@ void SdlDevice::draw_polyline(const PointF* points, std::size_t count, Colour co
                               bool antialias) {
     if (!points || count == 0 || alpha_of(colour) == 0) return;
     if (!retained_) return do_draw_polyline(points, count, colour, width, antialias);
-    if (DrawCommand* c = record(Kind::polyline, points_bounds(points, count, width))) {
+    const bool thin = width <= 1.0f && !antialias;
+    if (DrawCommand* c =
+            record(Kind::polyline, points_bounds(points, count, thin ? -1.0f : width))) {
         c->colours[0] = colour;
         c->width = width;
         c->antialias = antialias;

@@ -114,7 +114,7 @@ TEST(RetainedDrawing, DrawsAgainOnlyWhatChanged) {
 }
 
 // Calls listed one after another: a changed one damages its old and its new pixels, an
-// added or a dropped one its own; the rectangles never overlap.
+// added or a dropped one its own; overlapping rectangles are drawn as one.
 TEST(RetainedDrawing, DamageOfTwoLists) {
     DrawList a, b;
     auto add = [](DrawList& l, Rect bounds, Colour c) {
@@ -130,11 +130,48 @@ TEST(RetainedDrawing, DamageOfTwoLists) {
     add(b, {15, 15, 30, 30}, 2);
     add(b, {60, 60, 70, 70}, 3);
     std::vector<Rect> d = draw_list_damage(a, b, target, false);
+    // The old and the new place of the moved square, as one; the added one apart.
+    ASSERT_EQ(d.size(), 2u);
     expect_disjoint(d);
-    long area = 0;
-    for (const Rect& r : d) area += long(r.width()) * r.height();
-    EXPECT_EQ(area, 100 + 225 - 25 + 100);  // the old and the new square, and the new one
+    EXPECT_TRUE((d[0] == Rect{10, 10, 30, 30} && d[1] == Rect{60, 60, 70, 70}) ||
+                (d[1] == Rect{10, 10, 30, 30} && d[0] == Rect{60, 60, 70, 70}));
     EXPECT_TRUE(draw_list_damage(a, a, target, false).empty());
     ASSERT_EQ(draw_list_damage(a, a, target, true).size(), 1u);
     EXPECT_EQ(draw_list_damage(a, a, target, true)[0], target);
+}
+
+// A long trace (a spectrum) that moved, over a grid and under a blended box, is drawn
+// again in its own bounds as a fresh device draws it; then a box changing under a steep
+// stretch of it takes in the whole of every slanted segment it would cut (SDL draws a
+// clipped line from its clipped ends, on other pixels).
+TEST(RetainedDrawing, ALongTraceIsDrawnAgainWhereItMoved) {
+    auto d = create_offscreen_device(width, height, true);
+    std::vector<PointF> trace(width);
+    Colour box_colour = 0xFF400000;
+    for (int x = 0; x < width; ++x) trace[size_t(x)] = {float(x), 80.0f - float(x % 7)};
+    auto draw_trace = [&](Device& dev) {
+        dev.clear(0xFF000000);
+        dev.clear_rect(Rect{95, 30, 101, 50}, box_colour);  // under the trace
+        for (float y : {20.0f, 40.0f, 60.0f}) {
+            const PointF grid[2] = {{0, y}, {width - 1.0f, y}};
+            dev.draw_polyline(grid, 2, 0xFF008000, 1.0f, false);
+        }
+        dev.draw_polyline(trace.data(), trace.size(), 0xFF8FD0EF, 1.0f, false);
+        dev.fill_rect(Rect{90, 0, 140, 100}, 0x40FFFFFF);
+    };
+    auto anew = [&] {
+        auto fresh = create_offscreen_device(width, height);
+        draw_trace(*fresh);
+        return fresh->read_pixels();
+    };
+    draw_trace(*d);
+    EXPECT_EQ(d->read_pixels(), anew());
+    for (int x = 100; x < 104; ++x) trace[size_t(x)].y = 10.0f;  // a station comes up
+    draw_trace(*d);
+    EXPECT_EQ(d->read_pixels(), anew());
+    ASSERT_FALSE(d->redrawn().empty());
+    for (const Rect& r : d->redrawn()) EXPECT_TRUE(inside(r, Rect{0, 9, width, 82}));
+    box_colour = 0xFF000040;
+    draw_trace(*d);
+    EXPECT_EQ(d->read_pixels(), anew());
 }

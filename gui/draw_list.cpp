@@ -51,9 +51,18 @@ Rect points_bounds(const PointF* points, std::size_t count, float width) {
         top = std::min(top, points[i].y);
         bottom = std::max(bottom, points[i].y);
     }
-    // A thin line: the pixels its ends round or truncate to. Else half the width, the
-    // anti-aliased fringe, the half pixel the geometry is moved by and a pixel for rounding.
-    const float pad = width < 0 ? 0.5f : width * 0.5f + 2.0f;
+    if (width < 0) {  // a thin line: the pixels its ends round or truncate to
+        auto lo = [](float v) {
+            return int(std::max(-1e6f, std::min(std::floor(v - 0.5f), std::trunc(v))));
+        };
+        auto hi = [](float v) {
+            return int(std::min(1e6f, std::max(std::floor(v + 0.5f), std::trunc(v)))) + 1;
+        };
+        return {lo(left), lo(top), hi(right), hi(bottom)};
+    }
+    // Half the width, the anti-aliased fringe, the half pixel the geometry is moved by and
+    // a pixel for rounding.
+    const float pad = width * 0.5f + 2.0f;
     auto lo = [](float v) { return int(std::max(-1e6f, std::floor(v))); };
     auto hi = [](float v) { return int(std::min(1e6f, std::ceil(v))) + 1; };
     return {lo(left - pad), lo(top - pad), hi(right + pad), hi(bottom + pad)};

@@ -67,3 +67,31 @@ TEST_F(RetainedFrameTest, StaticLayersAreDrawnAgainOnlyWhenTheyChange) {
     frame();
     EXPECT_EQ(kept, pixels);
 }
+
+// With the waterfall on, a new spectrum draws again the trace's half and the waterfall's
+// rows, as two rectangles: the trace's never reaches into the waterfall, whose rows cover
+// their rectangle whole (nothing under them is drawn).
+TEST_F(RetainedFrameTest, TheWaterfallIsARectangleOfItsOwn) {
+    select_mode(5, 2048);
+    sound.stream_open = 1;
+    rx.waterfall.on = true;
+    uint32_t serial = 0;
+    auto spectrum = [&](double station_db) {
+        publish(-40.0, [&](spectrum_block& b) {
+            b.serial = ++serial;
+            for (int k = 0; k < 4; ++k) b.display_db[4 * 700 + k] = station_db;
+        });
+    };
+    spectrum(30.0);
+    frame();
+    spectrum(20.0);
+    frame();
+    const gui::Rect rows{0, waterfall_top_y, 1024, waterfall_top_y + waterfall_rows};
+    bool apart = false;
+    for (const gui::Rect& r : device->redrawn()) {
+        apart = apart || r == rows;
+        EXPECT_TRUE(r == rows || gui::rect_intersection(r, rows).empty())
+            << r.left << " " << r.top << " " << r.right << " " << r.bottom;
+    }
+    EXPECT_TRUE(apart);
+}

@@ -123,6 +123,11 @@ std::vector<Rect> draw_list_damage(const DrawList& before, const DrawList& now, 
         grown = false;
         for (const DrawCommand& c : now.commands) {
             if (c.kind != DrawCommand::Kind::polyline || !thin(c)) continue;
+            // A line inside a rectangle or beside all of them cuts none.
+            bool cut = false;
+            for (const Rect& r : rects)
+                cut = cut || (overlap(r, c.bounds) && rect_intersection(r, c.bounds) != c.bounds);
+            if (!cut) continue;
             const PointF* p = now.points.data() + c.data_begin;
             for (std::uint32_t i = 0; i + 1 < c.data_count; ++i) {
                 if (!slanted(p[i], p[i + 1])) continue;

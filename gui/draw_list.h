@@ -28,7 +28,8 @@ struct DrawCommand {
         text
     };
     Kind kind = Kind::clear;
-    Rect bounds;  // the pixels it may touch: inside its clip and the target
+    Rect bounds;    // the pixels it may touch: inside its clip and the target
+    Rect laid_out;  // a text's lines as laid out, before any clip (kept for the next frame)
     bool has_clip = false;
     Rect clip;
     Rect r;

@@ -147,16 +147,27 @@ void SdlDevice::draw_text(const Font& font, std::string_view utf8, const Rect& r
                           std::uint32_t format, Colour colour) {
     if (utf8.empty() || alpha_of(colour) == 0 || !font.native()) return;
     if (!retained_) return do_draw_text(font, utf8, r, format, colour);
-    Rect bounds;
-    lay_out_text(
-        font, utf8, r, format,
-        [](void* context, SDL_Texture*, const SDL_Rect& d) {
-            Rect& b = *static_cast<Rect*>(context);
-            b = rect_union(b, rect_xywh(d.x, d.y, d.w, d.h));
-        },
-        &bounds);
-    if (!(format & text_no_clip)) bounds = rect_intersection(bounds, r);
+    // The same text in the same place as the last frame's call at this point of the list
+    // lies where it lay (its lines need not be laid out again).
+    Rect laid_out;
+    const std::size_t at = now_.commands.size();
+    const DrawCommand* last = at < before_.commands.size() ? &before_.commands[at] : nullptr;
+    if (last && last->kind == Kind::text && last->object_id == font.id() && last->r == r &&
+        last->format == format && last->data_count == utf8.size() &&
+        before_.text.compare(last->data_begin, last->data_count, utf8) == 0) {
+        laid_out = last->laid_out;
+    } else {
+        lay_out_text(
+            font, utf8, r, format,
+            [](void* context, SDL_Texture*, const SDL_Rect& d) {
+                Rect& b = *static_cast<Rect*>(context);
+                b = rect_union(b, rect_xywh(d.x, d.y, d.w, d.h));
+            },
+            &laid_out);
+    }
+    const Rect bounds = format & text_no_clip ? laid_out : rect_intersection(laid_out, r);
     if (DrawCommand* c = record(Kind::text, bounds)) {
+        c->laid_out = laid_out;
         c->font = &font;
         c->object_id = font.id();
         c->r = r;

@@ -22,6 +22,7 @@ struct scene {
     const RollingPicture* rolling = nullptr;
     const Font* font = nullptr;
     const char* caption = "12 dB";  // a readout whose digits keep their width
+    int caption_y = 60;
 };
 
 void draw(Device& d, const scene& s) {
@@ -40,7 +41,9 @@ void draw(Device& d, const scene& s) {
     d.set_clip(&clip);
     d.fill_rect(s.clipped_box_moved ? Rect{120, 15, 180, 60} : Rect{120, 5, 180, 50}, 0xFFFF00FF);
     d.set_clip(nullptr);
-    if (s.font) d.draw_text(*s.font, s.caption, Rect{125, 60, 200, 80}, text_right, 0xFFFFFF00);
+    if (s.font)
+        d.draw_text(*s.font, s.caption, rect_xywh(125, s.caption_y, 75, 20), text_right,
+                    0xFFFFFF00);
 }
 
 // The whole scene drawn at once on a fresh device.
@@ -106,6 +109,10 @@ TEST(RetainedDrawing, DrawsAgainOnlyWhatChanged) {
     EXPECT_EQ(frame(*d, s), drawn_anew(s));
     ASSERT_FALSE(d->redrawn().empty());
     for (const Rect& r : d->redrawn()) EXPECT_TRUE(inside(r, Rect{125, 60, 200, 80}));
+    s.caption_y = 70;  // the same text moved
+    EXPECT_EQ(frame(*d, s), drawn_anew(s));
+    s.caption_y = 60;
+    EXPECT_EQ(frame(*d, s), drawn_anew(s));
 
     std::fill_n(rolling.next_row(), 120, 0xFFFFFF00);
     rolling.push_row();

@@ -192,7 +192,10 @@ void render_targets_reset() {
 
 void drop_picture_target() {
     if (!s.picture) return;
-    if (s.device) SDL_SetRenderTarget(s.device->renderer(), nullptr);
+    if (s.device) {
+        SDL_SetRenderTarget(s.device->renderer(), nullptr);
+        s.device->invalidate();  // the window's own surface holds another picture
+    }
     SDL_DestroyTexture(s.picture);
     s.picture = nullptr;
 }
@@ -219,6 +222,7 @@ void update_picture_target() {
     SDL_Renderer* r = s.device->renderer();
     if (!s.picture) {
         s.picture = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        s.device->invalidate();  // a new texture holds no picture yet
         if (!s.picture) {
             debug_trace(SDL_GetError());  // drawn unscaled in the corner instead
             return;

@@ -311,6 +311,7 @@ TEST_F(FrameworkTest, StatisticsLinesDescribeFrameRateAndDevice) {
     std::string stats = gui::get_frame_stats(true);
     EXPECT_EQ(stats, "0.00 fps Vsync Off (1024x480), X8R8G8B8") << stats;
     EXPECT_EQ(std::string(gui::get_frame_stats(false)), "Vsync Off (1024x480), X8R8G8B8");
+    EXPECT_EQ(std::string(gui::get_frame_stats(true)), stats);  // the kept line is the right one
     std::string dev = gui::get_device_stats();
     EXPECT_EQ(dev.rfind("REF (sw vp): ", 0), 0u) << dev;
 }

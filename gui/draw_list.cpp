@@ -7,7 +7,7 @@
 namespace gui {
 namespace {
 
-// More disjoint rectangles than this are drawn as their common bounds.
+// More rectangles than this are drawn as their common bounds.
 constexpr std::size_t damage_rect_limit = 24;
 
 bool overlap(const Rect& a, const Rect& b) {
@@ -30,13 +30,14 @@ void add_damage(std::vector<Rect>& rects, Rect r) {
     rects.push_back(r);
 }
 
-// A thin line's segment that is neither level nor upright: SDL draws it from the ends
-// it has after clipping, so a rectangle that cuts it would draw other pixels than the
-// whole segment has.
+// A line one pixel wide, not anti-aliased: drawn as lines, not as geometry.
 bool thin(const DrawCommand& c) {
     return c.width <= 1.0f && !c.antialias;
 }
 
+// A thin line's segment that is neither level nor upright: SDL draws it from the ends
+// it has after clipping, so a rectangle that cuts it would draw other pixels than the
+// whole segment has.
 bool slanted(const PointF& a, const PointF& b) {
     return a.x != b.x && a.y != b.y;
 }

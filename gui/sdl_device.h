@@ -38,15 +38,11 @@ class SdlDevice final : public Device {
     // A retained device keeps its picture between frames: drawing calls are listed, and
     // flush() draws again only the pixels whose drawing differs from the last frame's.
     void set_retained(bool on);
-    bool retained() const { return retained_; }
     // Draws what the listed calls changed (everything after invalidate(), a new target or
     // a new output size); false when nothing changed. Without retention: true, at once.
     bool flush();
     void invalidate() { whole_ = true; }
-    // The last flush's rectangles drawn again, and how many calls it drew in them.
-    const std::vector<Rect>& last_damage() const { return damage_; }
     std::vector<Rect> redrawn() const override { return damage_; }
-    std::size_t last_drawn() const { return drawn_; }
 
     SDL_Renderer* renderer() const { return renderer_; }
     // Drops every cached texture (the renderer lost them).
@@ -113,7 +109,6 @@ class SdlDevice final : public Device {
     Rect rec_clip_{};
     DrawList now_, before_;
     std::vector<Rect> damage_;
-    std::size_t drawn_ = 0;
     SDL_Texture* last_target_ = nullptr;
     int last_output_w_ = 0, last_output_h_ = 0;
 };

@@ -227,7 +227,6 @@ bool SdlDevice::flush() {
     last_output_w_ = w;
     last_output_h_ = h;
     damage_ = draw_list_damage(before_, now_, Rect{0, 0, desc_.width, desc_.height}, whole_);
-    drawn_ = 0;
     for (const Rect& d : damage_) {
         // What the last opaque call that covers the whole rectangle draws over needs no
         // drawing.
@@ -239,7 +238,6 @@ bool SdlDevice::flush() {
             const DrawCommand& c = now_.commands[i];
             if (rect_intersection(c.bounds, d).empty()) continue;
             replay(c, d);
-            ++drawn_;
         }
     }
     exec_clip(rec_has_clip_ ? &rec_clip_ : nullptr);

@@ -50,6 +50,14 @@ class DisplayTest : public ::testing::Test {
         if (edit) edit(b);
         tb_publish(signal->spectra);
     }
+    // Publishes a new spectrum (its own serial): -40 dB everywhere and `station_db` in the
+    // four bins of display column 700.
+    void publish_station(double station_db) {
+        publish(-40.0, [&](spectrum_block& b) {
+            b.serial = ++station_serial;
+            for (int k = 0; k < 4; ++k) b.display_db[4 * 700 + k] = station_db;
+        });
+    }
     // Selects a mode as the mode application would: family, rate, tuning position.
     void select_mode(int m, int slider_pos) {
         modes->selected_mode = m;
@@ -99,4 +107,5 @@ class DisplayTest : public ::testing::Test {
     gui::GuiResourceManager resources;
     display_context ctx{&rx, &controls, &resources};
     std::vector<gui::Colour> pixels;
+    uint32_t station_serial = 0;
 };

@@ -75,16 +75,9 @@ TEST_F(RetainedFrameTest, TheWaterfallIsARectangleOfItsOwn) {
     select_mode(5, 2048);
     sound.stream_open = 1;
     rx.waterfall.on = true;
-    uint32_t serial = 0;
-    auto spectrum = [&](double station_db) {
-        publish(-40.0, [&](spectrum_block& b) {
-            b.serial = ++serial;
-            for (int k = 0; k < 4; ++k) b.display_db[4 * 700 + k] = station_db;
-        });
-    };
-    spectrum(30.0);
+    publish_station(30.0);
     frame();
-    spectrum(20.0);
+    publish_station(20.0);
     frame();
     const gui::Rect rows{0, waterfall_top_y, 1024, waterfall_top_y + waterfall_rows};
     bool apart = false;

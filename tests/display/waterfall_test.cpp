@@ -249,20 +249,13 @@ TEST(Waterfall, TheDeviceSendsOnlyNewRows) {
 TEST_F(DisplayTest, TheWaterfallUnderTheTrace) {
     select_mode(mode_usb96, 2048);
     sound.stream_open = 1;
-    uint32_t serial = 0;
-    auto spectrum = [&](double station_db) {
-        publish(-40.0, [&](spectrum_block& b) {
-            b.serial = ++serial;
-            for (int k = 0; k < 4; ++k) b.display_db[4 * 700 + k] = station_db;
-        });
-    };
-    spectrum(30.0);
+    publish_station(30.0);
     frame();
     const std::vector<Colour> plain = pixels;
     EXPECT_EQ(at(700, 200 - 2 * 30), 0x8FD0EFu);  // the trace's peak at 2 px per dB
     rx.waterfall.on = true;
     for (int k = 0; k < 30; ++k) {
-        spectrum(k % 10 < 5 ? 30.0 : -40.0);
+        publish_station(k % 10 < 5 ? 30.0 : -40.0);
         frame_update(device.get(), 0.04 * k, 0.0f, &ctx);
         ASSERT_TRUE(frame_render_picture(device.get()));
         draw_scale_texts(device.get());
@@ -288,7 +281,7 @@ TEST_F(DisplayTest, TheWaterfallUnderTheTrace) {
     EXPECT_NE(at(600, 81), at(600, 80));
     // Off again: the picture is the one of before, pixel for pixel outside the readouts.
     rx.waterfall.on = false;
-    spectrum(30.0);
+    publish_station(30.0);
     frame();
     int differ = 0;
     for (int y = 40; y < 280; ++y)

@@ -145,13 +145,19 @@ inline void drift_sample(output_drift& d, int64_t now_us) {
         d, double(d.queued_at_take + d.written_since_take) - double(d.rate) * double(age_us) / 1e6);
 }
 
-// The queue is to move by `frames` (the margin changed): the reference moves with it, and a
-// queue to come down is written a frame short per block until it is there. Before the
+// The queue is to move by `frames` (the margin changed): the reference moves with it, and
+// the blocks are written a frame short (or long) until the queue is there. Before the
 // reference is taken there is nothing to move: it will be taken where the queue is.
 inline void drift_retarget(output_drift& d, long frames) {
-    if (!d.referenced) return;
+    if (!d.referenced || frames == 0) return;
     d.reference += double(frames);
-    if (frames < 0) d.stretch = -1;
+    d.stretch = frames < 0 ? -1 : 1;
+}
+
+// `frames` more were queued at once (the margin grew at a miss): the reference moves with
+// them, and nothing is to be stretched for them.
+inline void drift_shift(output_drift& d, long frames) {
+    if (d.referenced) d.reference += double(frames);
 }
 
 // `count` frames were written at now_us.

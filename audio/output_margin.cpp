@@ -155,3 +155,18 @@ long margin_shrink(output_margin& m, int64_t now_us) {
     ++m.shrunk;
     return step;
 }
+
+long margin_grow(output_margin& m, int64_t now_us) {
+    roll_window(m, now_us);
+    // What the takes and the wake-ups ask for with the deadline in force: lateness of the
+    // blocks grows the deadline at a miss (the blocks a stall held are not a pattern).
+    const long need = std::min(m.ceiling, std::max(m.floor_frames, m.take_frames +
+                                                                       us_frames(m.deadline_us, m.rate) +
+                                                                       guard_frames(m)));
+    if (need - m.frames < us_frames(min_step_us, m.rate) / 2) return 0;
+    const long step = need - m.frames;
+    m.frames = need;
+    m.grown_frames += step;
+    ++m.grown;
+    return step;
+}

@@ -24,14 +24,17 @@
 // The margin starts where a fixed margin used to be (16 ms, at least half a block; a block
 // for "safest"; never above the ceiling), grows at
 // once after a miss (a fill-in: the deadline grows by half; the device ran dry: the margin
-// grows by a quarter, at least min_step_us) and shrinks slowly while there is room: after
+// grows by a quarter, at least min_step_us), grows to what it needs as soon as what it has
+// seen asks for more than it holds (before a miss: a server whose takes grow runs the device
+// dry when a take and a late wake-up come together) and shrinks slowly while there is room: after
 // every shrink_interval_us without a miss, by a quarter of what it holds beyond what it
 // needs (at least min_step_us), so it takes minutes to come down. It never goes above the
 // ceiling that the user's latency preference sets, nor above what the device's buffer holds.
 //
 // The pacing applies a change: growth at the miss itself (more silence after a dry-out,
-// more of the fill-in's block after a fill-in), shrinking through the drift watch, which
-// writes blocks a frame shorter until the queue is down (output_drift.h). All functions run
+// more of the fill-in's block after a fill-in), growth without a miss and shrinking through
+// the drift watch, which writes blocks a frame longer or shorter until the queue is there
+// (output_drift.h): no sound is put in or left out for them. All functions run
 // on the stream thread; none allocates, locks or waits.
 #include <cstdint>
 
@@ -71,6 +74,7 @@ struct output_margin {
     uint32_t grown = 0;            // times it grew, for the report and the tests
     uint32_t shrunk = 0;           // steps down
     long shrunk_frames = 0;        // [frames] by all of them
+    long grown_frames = 0;         // [frames] grown without a miss, by all such steps
 };
 
 // [frames] the ceiling of a preference at `rate` for a device that holds buffer_frames.
@@ -96,6 +100,10 @@ long margin_missed_deadline(output_margin& m, int64_t now_us);
 void margin_ran_dry(output_margin& m, int64_t now_us);
 // [frames] by which the margin shrinks now (0 mostly); the queue is to come down by that.
 long margin_shrink(output_margin& m, int64_t now_us);
+// [frames] by which the margin grows now, without a miss, because the takes and wake-ups seen
+// lately ask for more than it holds with the deadline in force (a larger take than before);
+// the queue is to come up by that.
+long margin_grow(output_margin& m, int64_t now_us);
 
 // [frames] the margin needs for what was seen lately.
 long margin_needed(const output_margin& m);

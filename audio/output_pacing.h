@@ -138,7 +138,7 @@ int write_extra(output_pacer& p, Device& device, const float* frames, long count
     if (fits <= 0) return 0;
     if (const int e = device.write(frames, fits); e < 0) return e;
     drift_wrote(p.drift, fits, now_us);
-    drift_retarget(p.drift, fits);
+    drift_shift(p.drift, fits);
     return 0;
 }
 
@@ -230,6 +230,8 @@ int pace_output(output_pacer& p, audio_context& ctx, Device& device, int64_t now
                 margin_measured(p.margin, long(p.drift.reference));
                 if (const long step = margin_shrink(p.margin, now_us))
                     drift_retarget(p.drift, -step);
+                else if (const long grow = margin_grow(p.margin, now_us))
+                    drift_retarget(p.drift, grow);
             }
         }
         const uint64_t slot = fill_in ? p.fed_through + 1 : next->input_serial;

@@ -90,6 +90,7 @@ TEST(OutputMargin, ADryOutGrowsItAtOnceAndCostsOnlyItself) {
     open_chunked(r, 5);
     r.run(10000, 1.0);
     const long before = r.pacer.margin.frames;
+    const uint32_t grown_before = r.pacer.margin.grown;
     const double delay_before = r.delay_ms.back();
     r.stream_held_from = 10000;
     r.stream_held_to = 10100;
@@ -100,7 +101,7 @@ TEST(OutputMargin, ADryOutGrowsItAtOnceAndCostsOnlyItself) {
     EXPECT_EQ(r.device.silent_frames, silent_before);
     EXPECT_EQ(r.device.underflows, 1);
     EXPECT_EQ(r.ctx.counters.output_underflows.load(), 1u);
-    EXPECT_EQ(r.pacer.margin.grown, 1u);
+    EXPECT_EQ(r.pacer.margin.grown, grown_before + 1);
     EXPECT_GE(r.pacer.margin.frames, before + before / 4);
     // The first block heard after the hold starts within a block of its end.
     size_t k = heard_before;
@@ -194,4 +195,34 @@ TEST(OutputMargin, ARareLargeTakeIsNotForgotten) {
     EXPECT_EQ(held.device.underflows, 1);
     EXPECT_EQ(held.pacer.margin.floor_frames, 0);
     EXPECT_LE(held.pacer.margin.frames, margin_needed(held.pacer.margin) + ms_frames);
+}
+
+// A server whose takes grow now and then (a desktop's other client asks for 10 ms, later
+// one for 15): each larger take grows the margin to what it needs with the deadline in force,
+// without waiting for a miss, and the queue follows a frame a block, with no sound put in or
+// left out for it.
+TEST(OutputMargin, LargerTakesGrowItWithoutAMiss) {
+    rig r;
+    open_chunked(r, 5);
+    r.run(300000, 1.0);  // down to what 5 ms needs
+    const output_margin& m = r.pacer.margin;
+    const long low = m.frames;
+    ASSERT_LT(low, 12 * ms_frames);
+    const uint32_t grown = m.grown;
+    const long silent = r.device.silent_frames;
+    r.device.big_every = 20;
+    for (const long take_ms : {9, 13, 18}) {
+        SCOPED_TRACE(take_ms);
+        r.device.big_chunk = take_ms * ms_frames;
+        r.run(30000, 1.0);
+        EXPECT_EQ(m.take_frames, take_ms * ms_frames);
+        EXPECT_GE(m.frames, take_ms * ms_frames + us_frames_for_test(min_deadline_us + min_guard_us));
+        // The queue followed without sound put in or left out.
+        EXPECT_GE(r.queued_at_write.back() + drift_band_frames, double(m.frames));
+    }
+    EXPECT_EQ(r.device.underflows, 0);
+    EXPECT_EQ(r.ctx.counters.output_repeats.load(), 0u);
+    EXPECT_GE(m.grown, grown + 3);
+    EXPECT_GT(r.pacer.drift.stretched, 0u);
+    EXPECT_EQ(r.device.silent_frames, silent);
 }

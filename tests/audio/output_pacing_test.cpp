@@ -140,14 +140,16 @@ TEST(OutputDrift, AnOutputClockFastOrSlowIsFollowed) {
             EXPECT_EQ(r.ctx.counters.output_repeats.load(), 0u);
             EXPECT_EQ(r.ctx.counters.output_dropped.load(), 0u);
             const output_drift& d = r.pacer.drift;
-            // Besides the drift, the queue comes down a frame at a time as the margin shrinks.
+            // Besides the drift, the queue comes down a frame at a time as the margin shrinks,
+            // and up as it grows to what the plugin's takes (its periods) ask for.
             const uint64_t margin_shrink = uint64_t(r.pacer.margin.shrunk_frames);
+            const uint64_t margin_growth = uint64_t(r.pacer.margin.grown_frames);
             if (speed > 1) {
                 EXPECT_GT(d.stretched, 1000u);
             } else if (speed < 1) {
                 EXPECT_GT(d.shrunk, 1000u + margin_shrink);
             } else {
-                EXPECT_LT(d.stretched, 100u);
+                EXPECT_LT(d.stretched, margin_growth + 100u);
                 EXPECT_LT(d.shrunk, margin_shrink + 100u);
                 // What the watch holds is the true queue at the writes, not the plugin's.
                 const size_t from = r.queued_at_write.size() / 2;
@@ -158,11 +160,12 @@ TEST(OutputDrift, AnOutputClockFastOrSlowIsFollowed) {
                 EXPECT_NEAR(d.reference, sum / double(r.queued_at_write.size() - from), 100.0);
             }
             // The delay stays where the margin puts it (which comes down in steps while
-            // there is room).
+            // there is room), once the queue has followed its growth in the first seconds.
             ASSERT_GT(r.delay_ms.size(), 10000u);
             const double band_ms = 1000.0 * drift_band_frames / rate;
-            const double beyond = r.delay_ms[500] - r.margin_ms[500];
-            for (size_t k = 500; k < r.delay_ms.size(); ++k)
+            const size_t settled = 3000;  // blocks: a minute
+            const double beyond = r.delay_ms[settled] - r.margin_ms[settled];
+            for (size_t k = settled; k < r.delay_ms.size(); ++k)
                 ASSERT_NEAR(r.delay_ms[k] - r.margin_ms[k], beyond, band_ms + 2.0) << k;
         }
 }

@@ -158,10 +158,12 @@ long margin_shrink(output_margin& m, int64_t now_us) {
 
 long margin_grow(output_margin& m, int64_t now_us) {
     roll_window(m, now_us);
-    // What the takes and the wake-ups ask for with the deadline in force: lateness of the
-    // blocks grows the deadline at a miss (the blocks a stall held are not a pattern).
+    // What the takes and the wake-ups ask for, with the deadline learned but not beyond the
+    // one in force: late blocks grow the deadline at a miss (the blocks a stall held are
+    // not a pattern), and the first deadline, half the first margin, is no lesson.
+    const int64_t deadline_us = std::min(m.deadline_us, learned_deadline_us(m));
     const long need = std::min(m.ceiling, std::max(m.floor_frames, m.take_frames +
-                                                                       us_frames(m.deadline_us, m.rate) +
+                                                                       us_frames(deadline_us, m.rate) +
                                                                        guard_frames(m)));
     if (need - m.frames < us_frames(min_step_us, m.rate) / 2) return 0;
     const long step = need - m.frames;

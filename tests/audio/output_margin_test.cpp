@@ -225,4 +225,13 @@ TEST(OutputMargin, LargerTakesGrowItWithoutAMiss) {
     EXPECT_GE(m.grown, grown + 3);
     EXPECT_GT(r.pacer.drift.stretched, 0u);
     EXPECT_EQ(r.device.silent_frames, silent);
+
+    // Right after the start the deadline is half the first margin, a guess, not a lesson:
+    // a take of 10.7 ms (a sink clocked in 20 ms chunks) asks for the take, the least
+    // deadline and the least guard, not for the guessed deadline's 8 ms.
+    output_margin fresh;
+    margin_reset(fresh, rate, latency_preference::balanced, 16 * block_size / 4, 0);
+    margin_measured(fresh, 14 * ms_frames);
+    margin_take(fresh, 1024, 1000);
+    EXPECT_EQ(margin_grow(fresh, 2000), 1024 + us_frames_for_test(min_deadline_us + min_guard_us) - 14 * ms_frames);
 }

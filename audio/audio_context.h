@@ -60,5 +60,8 @@ struct audio_context {
     manual_event output_ready;           // pulsed by the DSP thread after each finished block
     iq_balance iq;
     audio_counters counters;
+    // [us, steady clock] the end of the last second in which the host starved the machine
+    // (a virtual machine's steal), from the receiver's CPU monitor; null where none runs.
+    const relaxed<int64_t>* host_starved_us = nullptr;
     bool output_seen = false;  // audio side only: a finished audio block has arrived
 };

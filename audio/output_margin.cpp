@@ -20,8 +20,30 @@ T peak(const T (&two)[2]) {
     return std::max(two[0], two[1]);
 }
 
+bool host_starved_since(const output_margin& m, int64_t at_us) {
+    return m.host_starved_us != INT64_MIN && m.host_starved_us >= at_us - starved_before_us;
+}
+
+// The lessons for the stream's life, once it is known whether the host starved the machine
+// when they came.
+void settle_lessons(output_margin& m, int64_t now_us) {
+    if (m.floor_pending_us >= 0 && now_us - m.floor_pending_us >= lesson_settle_us) {
+        if (!host_starved_since(m, m.floor_pending_us))
+            m.floor_frames = std::max(m.floor_frames, m.floor_pending);
+        m.floor_pending_us = -1;
+        m.floor_pending = 0;
+    }
+    if (m.take_pending_us >= 0 && now_us - m.take_pending_us >= lesson_settle_us) {
+        if (!host_starved_since(m, m.take_pending_us))
+            m.take_life_frames = std::max(m.take_life_frames, m.take_pending);
+        m.take_pending_us = -1;
+        m.take_pending = 0;
+    }
+}
+
 // A new window every late_window_us: the peaks of the one before are kept one more.
 void roll_window(output_margin& m, int64_t now_us) {
+    settle_lessons(m, now_us);
     if (now_us - m.window_from_us < late_window_us) return;
     m.window_from_us = now_us;
     m.age_peak_us[1] = m.age_peak_us[0];
@@ -100,7 +122,10 @@ void margin_woke_late(output_margin& m, int64_t late_us, int64_t now_us) {
 void margin_take(output_margin& m, long frames, int64_t now_us) {
     roll_window(m, now_us);
     m.takes_peak[0] = std::max(m.takes_peak[0], frames);
-    if (frames <= m.ceiling) m.take_life_frames = std::max(m.take_life_frames, frames);
+    if (frames <= m.ceiling && frames > std::max(m.take_life_frames, m.take_pending)) {
+        m.take_pending = frames;
+        m.take_pending_us = now_us;
+    }
     m.take_frames = std::max(peak(m.takes_peak), m.take_life_frames);
 }
 
@@ -134,8 +159,10 @@ void margin_ran_dry(output_margin& m, int64_t now_us) {
         m.ceiling, std::max(margin_needed(m),
                             m.frames + std::max(m.frames / 4, us_frames(min_step_us, m.rate))));
     // The stream thread on time: the server took more than was queued, and will again.
-    if (m.stalled_us < 0 || now_us - m.stalled_us > stall_memory_us)
-        m.floor_frames = std::max(m.floor_frames, frames);
+    if (m.stalled_us < 0 || now_us - m.stalled_us > stall_memory_us) {
+        m.floor_pending = std::max(m.floor_pending, frames);
+        m.floor_pending_us = now_us;
+    }
     if (frames <= m.frames) return;
     m.frames = frames;
     m.deadline_us = std::min(deadline_room_us(m, frames), std::max(m.deadline_us, learned_deadline_us(m)));

@@ -20,6 +20,10 @@
 // minutes (a reader of its monitor catching up), and a margin that forgot it runs dry then.
 // So the take is the largest of the stream's life (within the ceiling), and a dry-out that
 // was not a stall (the stream thread on time) leaves a floor the margin never shrinks below.
+// Both are kept only once the receiver's CPU monitor has had its second to tell whether a
+// virtual machine's host starved the machine then (host_starved_us): a server held by the
+// host takes a large chunk when it runs again, and a device runs dry, whatever the margin;
+// that is the host's, not the server's pattern, and is not remembered for the stream's life.
 //
 // The margin starts where a fixed margin used to be (16 ms, at least half a block; a block
 // for "safest"; never above the ceiling), grows at
@@ -56,6 +60,9 @@ constexpr int64_t min_guard_us = 2000;       // [us]
 constexpr int64_t min_step_us = 1000;        // [us] of growth after a dry-out, of shrinking
 constexpr int64_t shrink_interval_us = 30000000;  // [us] without a miss before a step down
 constexpr int64_t late_window_us = 60000000;      // [us] peaks are kept one to two of these
+constexpr int64_t lesson_settle_us = 1500000;     // [us] the CPU monitor's second, and some
+constexpr int64_t starved_before_us = 1000000;    // [us] a starved second this long before a
+                                                  // lesson, or later, makes it the host's
 
 struct output_margin {
     int32_t rate = 96000;  // [Hz]
@@ -66,6 +73,12 @@ struct output_margin {
     long takes_peak[2] = {};
     long take_life_frames = 0;     // [frames] the largest take since the start, within reach
     long floor_frames = 0;         // [frames] a dry-out while on time grew the margin to this
+    long floor_pending = 0;        // [frames] such a dry-out's, until it is settled
+    int64_t floor_pending_us = -1; // [us] when it came; -1: none pending
+    long take_pending = 0;         // [frames] a take larger than the life's, until settled
+    int64_t take_pending_us = -1;  // [us]
+    int64_t host_starved_us = INT64_MIN;  // [us] the end of the last second the host starved
+                                          // the machine in (from the CPU monitor)
     int64_t stalled_us = -1;       // [us] when the stream thread last woke beyond reach
     int64_t age_peak_us[2] = {};   // [us] the latest a block went out: this window, the last
     int64_t wake_peak_us[2] = {};  // [us] the latest the stream thread woke

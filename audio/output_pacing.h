@@ -181,6 +181,7 @@ int pace_output(output_pacer& p, audio_context& ctx, Device& device, int64_t now
             return e;
         if (p.tail_frames > 0) return 0;
     }
+    if (ctx.host_starved_us) p.margin.host_starved_us = ctx.host_starved_us->load();
     const uint64_t inputs = ctx.counters.blocks.load();
     for (;;) {
         const audio_out_block* next = next_finished_block(ctx);

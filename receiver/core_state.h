@@ -13,6 +13,11 @@
 
 enum class receiver_phase : uint8_t { starting, idle, receiving, shut_down };
 
+// [per mille of the machine's CPU time] in a second: the host starved the machine. A quiet
+// host takes next to nothing; in a storm a core is held for tens of milliseconds at a time,
+// longer than any sound server's or thread's timing the output margin could learn from.
+constexpr int32_t host_starved_permille = 50;
+
 struct core_state {
     // In order of creation.
     worker_thread dsp_thread;
@@ -28,6 +33,10 @@ struct core_state {
 
     cpu_sampler cpu;
     relaxed<int32_t> cpu_usage_percent{0};  // [%] of one core, user time, refreshed each second
+    steal_sampler steal;
+    // [us, steady clock] the end of the last second in which a virtual machine's host took
+    // host_starved_permille or more of the machine (INT64_MIN: never), for the sound output.
+    relaxed<int64_t> host_starved_us{INT64_MIN};
     relaxed<uint16_t> record_seconds{0};    // [s] of the current recording, wraps
     relaxed<uint8_t> record_button_on{0};
     recorder rec;  // the recording behind "Rec"

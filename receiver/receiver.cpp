@@ -16,6 +16,7 @@ void link_receiver(receiver& r) {
     r.audio.signal = &d.handoff;
     r.audio.wave = &d;
     r.audio.dsp_event = &r.core.dsp_event;
+    r.audio.host_starved_us = &r.core.host_starved_us;
     d.thread_links.output_event = &r.audio.output_ready;
     r.sound.post_quit = library_quit;
     r.sound.post_quit_context = &r;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "panel/control_events.h"
+#include "platform/steady_clock.h"
 #include "panel/refresh.h"
 #include "record/wave_file.h"
 #include "tests/receiver/settings_lines.h"
@@ -144,6 +145,32 @@ TEST(CpuMonitor, ReportsBusyAndIdlePercentages) {
     sleep_ms(400);
     cpu_monitor_step(c);
     EXPECT_LE(c.cpu_usage_percent, 15);
+}
+
+// A second in which a virtual machine's host took a tenth of the machine is told to the
+// sound output with its time; a quiet second is not.
+TEST(CpuMonitor, TellsWhenTheHostStarvedTheMachine) {
+    core_state c;
+    cpu_monitor_step(c);
+    EXPECT_EQ(c.host_starved_us.load(), INT64_MIN);  // the first sample compares nothing
+    // As if the previous sample was a second ago, 1000 ticks of the machine's time before
+    // the next one, and the host took 100 of them.
+    std::ifstream stat("/proc/stat");
+    std::string line;
+    std::getline(stat, line);
+    int64_t total = 0, steal = 0;
+    ASSERT_TRUE(parse_cpu_times(line, total, steal));
+    c.steal.last_total = total - 1000;
+    c.steal.last_steal = steal - 100;
+    const int64_t before = steady_now_us();
+    cpu_monitor_step(c);
+    EXPECT_GE(c.host_starved_us.load(), before);
+    EXPECT_LE(c.host_starved_us.load(), steady_now_us());
+    const int64_t starved = c.host_starved_us.load();
+    c.steal.last_total -= 1000000;  // a quiet stretch since
+    c.steal.last_steal = steal;
+    cpu_monitor_step(c);
+    EXPECT_EQ(c.host_starved_us.load(), starved);
 }
 
 TEST(CpuMonitor, ThreadSamplesOncePerSecondAndStopsPromptly) {

@@ -235,3 +235,31 @@ TEST(OutputMargin, LargerTakesGrowItWithoutAMiss) {
     margin_take(fresh, 1024, 1000);
     EXPECT_EQ(margin_grow(fresh, 2000), 1024 + us_frames_for_test(min_deadline_us + min_guard_us) - 14 * ms_frames);
 }
+
+// The same rare 20 ms take, but each time in a second in which a virtual machine's host
+// starved the machine (the CPU monitor says so within a second): the server held by the
+// host took a large chunk when it ran again. That is the host's, not the server's pattern:
+// neither the take nor the dry-out is kept for the stream's life, and the margin comes down
+// again as it does after any miss, instead of staying up for good.
+TEST(OutputMargin, WhatAStarvedHostCausedIsNotKept) {
+    rig r;
+    relaxed<int64_t> starved{INT64_MIN};
+    r.ctx.host_starved_us = &starved;
+    open_chunked(r, 5);
+    r.device.big_chunk = 20 * ms_frames;
+    r.device.big_every = 12000;  // 5-ms takes: once a minute
+    for (int second = 0; second < 600; ++second) {
+        const long takes = r.device.takes;
+        r.run(1000, 1.0);
+        if (takes / r.device.big_every != r.device.takes / r.device.big_every)
+            starved = int64_t(r.now * 1000);
+    }
+    // Four minutes on without such a take: what was seen lately is forgotten, as always.
+    r.device.big_every = 0;
+    r.run(240000, 1.0);
+    const output_margin& m = r.pacer.margin;
+    EXPECT_GE(r.device.underflows, 1);
+    EXPECT_EQ(m.floor_frames, 0);
+    EXPECT_LT(m.take_frames, 20 * ms_frames);
+    EXPECT_LT(frames_ms(m.frames), 16.0);  // and still on its way down
+}

@@ -48,10 +48,12 @@ void report_latencies_if_asked(signal_state& signal, audio_counters& audio) {
     std::fprintf(stderr, "tolvan: %s\n",
                  histogram_line("block out after its input", audio.block_age).c_str());
     std::fprintf(stderr,
-                 "tolvan: output margin %.1f ms, deadline %.1f ms, take %.1f ms, floor %.1f ms; "
+                 "tolvan: output margin %.1f ms, deadline %.1f ms, take %.1f ms, floor %.1f ms, "
+                 "least left after a take %.1f ms; "
                  "grown %u times, shrunk %u times since the stream started\n",
                  double(audio.margin_us.load()) / 1000.0, double(audio.deadline_us.load()) / 1000.0,
                  double(audio.take_us.load()) / 1000.0, double(audio.floor_us.load()) / 1000.0,
+                 double(audio.left_us.load()) / 1000.0,
                  unsigned(audio.margin_grown.load()), unsigned(audio.margin_shrunk.load()));
     for (latency_histogram* h : {&signal.dsp_wake, &audio.stream_wake, &audio.block_age})
         histogram_restart(*h);

@@ -48,6 +48,7 @@ struct audio_counters {
     relaxed<int64_t> deadline_us{0};
     relaxed<int64_t> take_us{0};   // the largest take in force
     relaxed<int64_t> floor_us{0};  // what a dry-out left the margin at least
+    relaxed<int64_t> left_us{-1};  // the least queued right after a take lately (-1: none)
     relaxed<uint32_t> margin_grown{0};
     relaxed<uint32_t> margin_shrunk{0};
 };

@@ -52,6 +52,10 @@ void roll_window(output_margin& m, int64_t now_us) {
     m.wake_peak_us[0] = 0;
     m.takes_peak[1] = m.takes_peak[0];
     m.takes_peak[0] = 0;
+    m.left_low[1] = m.left_low[0];
+    m.left_low[0] = -1;
+    m.want_peak[1] = m.want_peak[0];
+    m.want_peak[0] = 0;
     m.take_frames = std::max(peak(m.takes_peak) > 0 ? peak(m.takes_peak) : first_take_frames,
                              m.take_life_frames);
 }
@@ -68,6 +72,13 @@ long guard_frames(const output_margin& m) {
 
 int64_t learned_deadline_us(const output_margin& m) {
     return std::max(min_deadline_us, peak(m.age_peak_us) * 3 / 2 + 500);
+}
+
+// [frames] what must be left queued after a take: a block as late as the deadline learned
+// (not beyond the one in force: late blocks grow that at a miss, and the first deadline,
+// half the first margin, is no lesson) and a stream thread as late as lately.
+long left_needed(const output_margin& m) {
+    return us_frames(std::min(m.deadline_us, learned_deadline_us(m)), m.rate) + guard_frames(m);
 }
 
 // [us] the latest deadline the margin `frames` leaves room for (at least a millisecond). The
@@ -119,8 +130,16 @@ void margin_woke_late(output_margin& m, int64_t late_us, int64_t now_us) {
     m.wake_peak_us[0] = std::max(m.wake_peak_us[0], late_us);
 }
 
-void margin_take(output_margin& m, long frames, int64_t now_us) {
+long margin_left_low(const output_margin& m) {
+    if (m.left_low[0] < 0 || m.left_low[1] < 0) return std::max(m.left_low[0], m.left_low[1]);
+    return std::min(m.left_low[0], m.left_low[1]);
+}
+
+void margin_take(output_margin& m, long frames, long left, int64_t now_us) {
     roll_window(m, now_us);
+    if (m.left_low[0] < 0 || left < m.left_low[0]) m.left_low[0] = std::max(0L, left);
+    if (now_us >= m.want_from_us)
+        m.want_peak[0] = std::max(m.want_peak[0], m.frames + left_needed(m) - left);
     m.takes_peak[0] = std::max(m.takes_peak[0], frames);
     if (frames <= m.ceiling && frames > std::max(m.take_life_frames, m.take_pending)) {
         m.take_pending = frames;
@@ -173,7 +192,8 @@ long margin_shrink(output_margin& m, int64_t now_us) {
     roll_window(m, now_us);
     if (now_us - m.calm_since_us < shrink_interval_us) return 0;
     m.calm_since_us = now_us;
-    const long need = std::min(m.ceiling, std::max(margin_needed(m), m.floor_frames));
+    const long need =
+        std::min(m.ceiling, std::max({margin_needed(m), m.floor_frames, peak(m.want_peak)}));
     if (m.frames <= need + us_frames(min_step_us, m.rate) / 2) return 0;
     const long step = std::min(m.frames - need, std::max((m.frames - need) / 4, us_frames(min_step_us, m.rate)));
     m.frames -= step;
@@ -185,17 +205,15 @@ long margin_shrink(output_margin& m, int64_t now_us) {
 
 long margin_grow(output_margin& m, int64_t now_us) {
     roll_window(m, now_us);
-    // What the takes and the wake-ups ask for, with the deadline learned but not beyond the
-    // one in force: late blocks grow the deadline at a miss (the blocks a stall held are
-    // not a pattern), and the first deadline, half the first margin, is no lesson.
-    const int64_t deadline_us = std::min(m.deadline_us, learned_deadline_us(m));
-    const long need = std::min(m.ceiling, std::max(m.floor_frames, m.take_frames +
-                                                                       us_frames(deadline_us, m.rate) +
-                                                                       guard_frames(m)));
+    const long need = std::min(m.ceiling, std::max(m.floor_frames, peak(m.want_peak)));
     if (need - m.frames < us_frames(min_step_us, m.rate) / 2) return 0;
     const long step = need - m.frames;
     m.frames = need;
     m.grown_frames += step;
     ++m.grown;
+    // The queue follows a frame a block: until it is there, what the takes leave tells
+    // nothing new (it would ask for the growth again).
+    m.want_peak[0] = m.want_peak[1] = 0;
+    m.want_from_us = now_us + frames_us(step * block_size, m.rate);
     return step;
 }

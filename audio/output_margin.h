@@ -28,9 +28,9 @@
 // The margin starts where a fixed margin used to be (16 ms, at least half a block; a block
 // for "safest"; never above the ceiling), grows at
 // once after a miss (a fill-in: the deadline grows by half; the device ran dry: the margin
-// grows by a quarter, at least min_step_us), grows to what it needs as soon as what it has
-// seen asks for more than it holds (before a miss: a server whose takes grow runs the device
-// dry when a take and a late wake-up come together) and shrinks slowly while there is room: after
+// grows by a quarter, at least min_step_us), grows without a miss as soon as a take leaves
+// less queued than a late block and a late wake-up would need (the deadline and the guard:
+// the margin at that take, plus what was missing), and shrinks slowly while there is room: after
 // every shrink_interval_us without a miss, by a quarter of what it holds beyond what it
 // needs (at least min_step_us), so it takes minutes to come down. It never goes above the
 // ceiling that the user's latency preference sets, nor above what the device's buffer holds.
@@ -71,6 +71,10 @@ struct output_margin {
     int64_t deadline_us = 0;
     long take_frames = 0;  // [frames] the largest take seen lately (a guess before one is)
     long takes_peak[2] = {};
+    long left_low[2] = {-1, -1};  // [frames] the least queued right after a take, this window
+                                  // and the last (-1: none dated)
+    long want_peak[2] = {};       // [frames] the most margin what the takes left asked for
+    int64_t want_from_us = 0;     // [us] what takes leave counts from then on
     long take_life_frames = 0;     // [frames] the largest take since the start, within reach
     long floor_frames = 0;         // [frames] a dry-out while on time grew the margin to this
     long floor_pending = 0;        // [frames] such a dry-out's, until it is settled
@@ -103,8 +107,10 @@ void margin_measured(output_margin& m, long frames);
 void margin_block_out(output_margin& m, int64_t age_us, int64_t now_us);
 // The stream thread woke late_us after the time it slept to.
 void margin_woke_late(output_margin& m, int64_t late_us, int64_t now_us);
-// The server took `frames` at once (a dated take).
-void margin_take(output_margin& m, long frames, int64_t now_us);
+// The server took `frames` at once (a dated take), leaving `left` queued.
+void margin_take(output_margin& m, long frames, long left, int64_t now_us);
+// [frames] the least left queued right after a take lately; -1 when none was dated.
+long margin_left_low(const output_margin& m);
 
 // A slot needed a fill-in: the deadline and the margin grow. Returns the frames by which the
 // margin grew, to be queued at once.
@@ -113,9 +119,8 @@ long margin_missed_deadline(output_margin& m, int64_t now_us);
 void margin_ran_dry(output_margin& m, int64_t now_us);
 // [frames] by which the margin shrinks now (0 mostly); the queue is to come down by that.
 long margin_shrink(output_margin& m, int64_t now_us);
-// [frames] by which the margin grows now, without a miss, because the takes and wake-ups seen
-// lately ask for more than it holds with the deadline in force (a larger take than before);
-// the queue is to come up by that.
+// [frames] by which the margin grows now, without a miss, because a take lately left less
+// queued than the deadline and the guard need; the queue is to come up by that.
 long margin_grow(output_margin& m, int64_t now_us);
 
 // [frames] the margin needs for what was seen lately.

@@ -100,7 +100,7 @@ long read_room(output_pacer& p, Device& device, int64_t now_us) {
     drift_look(p.drift, room, now_us);
     if (p.drift.takes_dated != p.takes_seen) {
         p.takes_seen = p.drift.takes_dated;
-        margin_take(p.margin, p.drift.take_frames, now_us);
+        margin_take(p.margin, p.drift.take_frames, p.drift.queued_at_take, now_us);
     }
     return room;
 }
@@ -164,6 +164,7 @@ inline void publish_margin(const output_margin& m, audio_counters& c) {
     c.deadline_us = m.deadline_us;
     c.take_us = frames_us(m.take_frames, m.rate);
     c.floor_us = frames_us(m.floor_frames, m.rate);
+    c.left_us = margin_left_low(m) < 0 ? -1 : frames_us(margin_left_low(m), m.rate);
     c.margin_grown = m.grown;
     c.margin_shrunk = m.shrunk;
 }

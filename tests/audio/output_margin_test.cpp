@@ -156,7 +156,7 @@ TEST(OutputMargin, EachPreferenceHasItsCeiling) {
 TEST(OutputMargin, AStallingMachineDoesNotSqueezeTheDeadline) {
     output_margin m;
     margin_reset(m, rate, latency_preference::balanced, 16 * block_size / 4, 0);
-    margin_take(m, 512, 1000);
+    margin_take(m, 512, 1000, 1000);
     margin_block_out(m, 3000, 2000);
     margin_woke_late(m, 25000, 3000);
     margin_ran_dry(m, 4000);
@@ -197,43 +197,66 @@ TEST(OutputMargin, ARareLargeTakeIsNotForgotten) {
     EXPECT_LE(held.pacer.margin.frames, margin_needed(held.pacer.margin) + ms_frames);
 }
 
-// A server whose takes grow now and then (a desktop's other client asks for 10 ms, later
-// one for 15): each larger take grows the margin to what it needs with the deadline in force,
-// without waiting for a miss, and the queue follows a frame a block, with no sound put in or
-// left out for it.
-TEST(OutputMargin, LargerTakesGrowItWithoutAMiss) {
+// A take that leaves less queued than a late block and a late wake-up need grows the margin
+// without a miss, by what was missing (a PulseAudio sink read in 20 ms chunks takes 10.7 ms
+// at once now and then). A server that takes as much but keeps plenty queued after it
+// (PipeWire's pulse service, whose graph runs a 20 ms quantum) is left alone: the delay is
+// not raised for nothing. Until the queue has followed a growth, a frame a block, what the
+// takes leave asks for nothing more; the ceiling holds.
+TEST(OutputMargin, ATakeThatLeavesTooLittleGrowsItWithoutAMiss) {
+    const long need_left = us_frames_for_test(min_deadline_us + min_guard_us);
+    output_margin m;
+    margin_reset(m, rate, latency_preference::balanced, 16 * block_size / 4, 0);
+    margin_measured(m, 14 * ms_frames);
+    int64_t now = 1000;
+    margin_take(m, 2048, 11 * ms_frames, now);  // 21.3 ms taken, 11 ms left
+    EXPECT_EQ(margin_grow(m, now += 1000), 0);
+    // The first deadline is half the first margin, a guess: what is left is measured
+    // against the least deadline, not against it.
+    margin_take(m, 1024, 3 * ms_frames, now += 1000);
+    EXPECT_EQ(margin_grow(m, now += 1000), need_left - 3 * ms_frames);
+    EXPECT_EQ(m.frames, 14 * ms_frames + need_left - 3 * ms_frames);
+    EXPECT_EQ(m.grown, 1u);
+    // The queue is still on its way up: the same take tells nothing new.
+    const long grown = m.frames;
+    margin_take(m, 1024, 3 * ms_frames, now += 1000);
+    EXPECT_EQ(margin_grow(m, now += 1000), 0);
+    // Once it is there, a take that leaves enough asks for nothing, one that leaves too
+    // little for more.
+    now += frames_us(block_size * (grown - 14 * ms_frames), rate);
+    margin_take(m, 1024, need_left, now);
+    EXPECT_EQ(margin_grow(m, now += 1000), 0);
+    margin_take(m, 1024, ms_frames, now += 1000);
+    EXPECT_EQ(margin_grow(m, now += 1000), need_left - ms_frames);
+    // However little is left, no more than the ceiling.
+    now += 60000000;
+    margin_measured(m, m.ceiling - ms_frames);
+    margin_take(m, 1024, 0, now);
+    margin_grow(m, now += 1000);
+    EXPECT_EQ(m.frames, m.ceiling);
+}
+
+// The pacing carries a growth without a miss out by writing blocks a frame longer until
+// the queue is there: the delay rises by the growth, no silence is put in and no block is
+// passed over.
+TEST(OutputMargin, AGrowthWithoutAMissIsStretchedIn) {
     rig r;
     open_chunked(r, 5);
-    r.run(300000, 1.0);  // down to what 5 ms needs
-    const output_margin& m = r.pacer.margin;
-    const long low = m.frames;
-    ASSERT_LT(low, 12 * ms_frames);
-    const uint32_t grown = m.grown;
+    r.run(10000, 1.0);
+    ASSERT_TRUE(r.pacer.drift.referenced);
+    const double delay_before = r.delay_ms.back();
     const long silent = r.device.silent_frames;
-    r.device.big_every = 20;
-    for (const long take_ms : {9, 13, 18}) {
-        SCOPED_TRACE(take_ms);
-        r.device.big_chunk = take_ms * ms_frames;
-        r.run(30000, 1.0);
-        EXPECT_EQ(m.take_frames, take_ms * ms_frames);
-        EXPECT_GE(m.frames, take_ms * ms_frames + us_frames_for_test(min_deadline_us + min_guard_us));
-        // The queue followed without sound put in or left out.
-        EXPECT_GE(r.queued_at_write.back() + drift_band_frames, double(m.frames));
-    }
-    EXPECT_EQ(r.device.underflows, 0);
-    EXPECT_EQ(r.ctx.counters.output_repeats.load(), 0u);
-    EXPECT_GE(m.grown, grown + 3);
-    EXPECT_GT(r.pacer.drift.stretched, 0u);
+    const uint64_t stretched = r.pacer.drift.stretched;
+    const long before = r.pacer.margin.frames;
+    margin_take(r.pacer.margin, 480, 0, int64_t(r.now * 1000));  // a take that left nothing
+    r.run(20000, 1.0);
+    const long grown = r.pacer.margin.frames - before;
+    ASSERT_GE(grown, 5 * ms_frames);
+    EXPECT_GE(r.pacer.drift.stretched - stretched, uint64_t(grown) - 20);
+    EXPECT_NEAR(r.delay_ms.back() - delay_before, frames_ms(grown), 1000.0 * drift_band_frames / rate);
     EXPECT_EQ(r.device.silent_frames, silent);
-
-    // Right after the start the deadline is half the first margin, a guess, not a lesson:
-    // a take of 10.7 ms (a sink clocked in 20 ms chunks) asks for the take, the least
-    // deadline and the least guard, not for the guessed deadline's 8 ms.
-    output_margin fresh;
-    margin_reset(fresh, rate, latency_preference::balanced, 16 * block_size / 4, 0);
-    margin_measured(fresh, 14 * ms_frames);
-    margin_take(fresh, 1024, 1000);
-    EXPECT_EQ(margin_grow(fresh, 2000), 1024 + us_frames_for_test(min_deadline_us + min_guard_us) - 14 * ms_frames);
+    EXPECT_EQ(r.device.underflows, 0);
+    EXPECT_EQ(r.ctx.counters.output_dropped.load(), 0u);
 }
 
 // The same rare 20 ms take, but each time in a second in which a virtual machine's host

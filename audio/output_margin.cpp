@@ -24,26 +24,23 @@ bool host_starved_since(const output_margin& m, int64_t at_us) {
     return m.host_starved_us != INT64_MIN && m.host_starved_us >= at_us - starved_before_us;
 }
 
-// The lessons for the stream's life, once it is known whether the host starved the machine
-// when they came.
-void settle_lessons(output_margin& m, int64_t now_us) {
-    if (m.floor_pending_us >= 0 && now_us - m.floor_pending_us >= lesson_settle_us) {
-        if (!host_starved_since(m, m.floor_pending_us))
-            m.floor_frames = std::max(m.floor_frames, m.floor_pending);
-        m.floor_pending_us = -1;
-        m.floor_pending = 0;
-    }
-    if (m.take_pending_us >= 0 && now_us - m.take_pending_us >= lesson_settle_us) {
-        if (!host_starved_since(m, m.take_pending_us))
-            m.take_life_frames = std::max(m.take_life_frames, m.take_pending);
-        m.take_pending_us = -1;
-        m.take_pending = 0;
-    }
+void hold_lesson(pending_lesson& p, long frames, int64_t now_us) {
+    p.frames = std::max(p.frames, frames);
+    p.at_us = now_us;
+}
+
+// Keeps a held lesson in `kept` once it is known whether the host starved the machine when
+// it came, and drops it if it did.
+void settle_lesson(const output_margin& m, pending_lesson& p, long& kept, int64_t now_us) {
+    if (p.at_us < 0 || now_us - p.at_us < lesson_settle_us) return;
+    if (!host_starved_since(m, p.at_us)) kept = std::max(kept, p.frames);
+    p = {};
 }
 
 // A new window every late_window_us: the peaks of the one before are kept one more.
 void roll_window(output_margin& m, int64_t now_us) {
-    settle_lessons(m, now_us);
+    settle_lesson(m, m.floor_pending, m.floor_frames, now_us);
+    settle_lesson(m, m.take_pending, m.take_life_frames, now_us);
     if (now_us - m.window_from_us < late_window_us) return;
     m.window_from_us = now_us;
     m.age_peak_us[1] = m.age_peak_us[0];
@@ -141,10 +138,8 @@ void margin_take(output_margin& m, long frames, long left, int64_t now_us) {
     if (now_us >= m.want_from_us)
         m.want_peak[0] = std::max(m.want_peak[0], m.frames + left_needed(m) - left);
     m.takes_peak[0] = std::max(m.takes_peak[0], frames);
-    if (frames <= m.ceiling && frames > std::max(m.take_life_frames, m.take_pending)) {
-        m.take_pending = frames;
-        m.take_pending_us = now_us;
-    }
+    if (frames <= m.ceiling && frames > std::max(m.take_life_frames, m.take_pending.frames))
+        hold_lesson(m.take_pending, frames, now_us);
     m.take_frames = std::max(peak(m.takes_peak), m.take_life_frames);
 }
 
@@ -178,10 +173,8 @@ void margin_ran_dry(output_margin& m, int64_t now_us) {
         m.ceiling, std::max(margin_needed(m),
                             m.frames + std::max(m.frames / 4, us_frames(min_step_us, m.rate))));
     // The stream thread on time: the server took more than was queued, and will again.
-    if (m.stalled_us < 0 || now_us - m.stalled_us > stall_memory_us) {
-        m.floor_pending = std::max(m.floor_pending, frames);
-        m.floor_pending_us = now_us;
-    }
+    if (m.stalled_us < 0 || now_us - m.stalled_us > stall_memory_us)
+        hold_lesson(m.floor_pending, frames, now_us);
     if (frames <= m.frames) return;
     m.frames = frames;
     m.deadline_us = std::min(deadline_room_us(m, frames), std::max(m.deadline_us, learned_deadline_us(m)));

@@ -64,6 +64,13 @@ constexpr int64_t lesson_settle_us = 1500000;     // [us] the CPU monitor's seco
 constexpr int64_t starved_before_us = 1000000;    // [us] a starved second this long before a
                                                   // lesson, or later, makes it the host's
 
+// A lesson kept for the stream's life, held until it is known whether the host starved the
+// machine when it came.
+struct pending_lesson {
+    long frames = 0;     // [frames]
+    int64_t at_us = -1;  // [us] when it came; -1: none pending
+};
+
 struct output_margin {
     int32_t rate = 96000;  // [Hz]
     long ceiling = 0;      // [frames] the most the margin may be
@@ -77,10 +84,8 @@ struct output_margin {
     int64_t want_from_us = 0;     // [us] what takes leave counts from then on
     long take_life_frames = 0;     // [frames] the largest take since the start, within reach
     long floor_frames = 0;         // [frames] a dry-out while on time grew the margin to this
-    long floor_pending = 0;        // [frames] such a dry-out's, until it is settled
-    int64_t floor_pending_us = -1; // [us] when it came; -1: none pending
-    long take_pending = 0;         // [frames] a take larger than the life's, until settled
-    int64_t take_pending_us = -1;  // [us]
+    pending_lesson floor_pending;  // such a dry-out's floor, until it is settled
+    pending_lesson take_pending;   // a take larger than the life's, until settled
     int64_t host_starved_us = INT64_MIN;  // [us] the end of the last second the host starved
                                           // the machine in (from the CPU monitor)
     int64_t stalled_us = -1;       // [us] when the stream thread last woke beyond reach

@@ -40,6 +40,10 @@ constexpr bool real_time_checks = true;
 #else
 constexpr bool real_time_checks = false;
 #endif
+// [s] of real time the cadence and the 20 ms chunks are watched for: long enough for a rare
+// late block where the timing is held to zero, a few seconds where only the counts are.
+constexpr double cadence_window_s = real_time_checks ? 10.0 : 3.0;
+constexpr double chunk_window_s = real_time_checks ? 20.0 : 4.0;
 
 void sleep_s(double s) {
     std::this_thread::sleep_for(std::chrono::duration<double>(s));
@@ -388,7 +392,7 @@ void expect_tone(const tone_result& t, double wanted_hz, int rate, const char* w
     EXPECT_GT(t.peak_level, 0.05f) << what;
 }
 
-// Upper sideband at 96 kHz, and the stream's timing over 10 s of real time.
+// Upper sideband at 96 kHz, and the stream's timing over cadence_window_s of real time.
 TEST_F(Receive96k, UpperSidebandToneAndRealTimeCadence) {
     tone_result t;
     counter_snapshot a{}, b{};
@@ -399,7 +403,7 @@ TEST_F(Receive96k, UpperSidebandToneAndRealTimeCadence) {
         stream_schedule = read_schedule(session.audio.tid.load());
         a = snapshot(r);
         t = analyse(record(2.5), 96000, upper_tone_hz, lower_tone_hz);
-        std::this_thread::sleep_until(a.at + std::chrono::seconds(10));
+        std::this_thread::sleep_until(a.at + std::chrono::duration<double>(cadence_window_s));
         b = snapshot(r);
         rt = r.dsp.grant.load() == sched_grant::realtime;
     });
@@ -415,7 +419,7 @@ TEST_F(Receive96k, UpperSidebandToneAndRealTimeCadence) {
         EXPECT_EQ(stream_schedule.priority, dsp_schedule.priority - 1);
     }
     std::printf(
-        "10 s window: %.3f s, %llu callbacks (%.1f expected), %llu blocks, %llu "
+        "cadence window: %.3f s, %llu callbacks (%.1f expected), %llu blocks, %llu "
         "processed by the DSP thread, %llu missed by it, %llu skipped by it, %llu audio blocks "
         "replayed, %llu dropped, %llu input overflows, %llu output underflows\n",
         seconds, (unsigned long long)calls, expected, (unsigned long long)(b.blocks - a.blocks),
@@ -434,7 +438,7 @@ TEST_F(Receive96k, UpperSidebandToneAndRealTimeCadence) {
 }
 
 // A server that takes the output 20 ms at a time (PipeWire with its graph's quantum forced to
-// 1920 frames, as a user or another client can make it): 20 s of it cost nothing, no block
+// 1920 frames, as a user or another client can make it): chunk_window_s of it cost nothing, no block
 // replayed, passed over or lost, no flag from the host.
 class Receive96kIn20msChunks : public ::testing::Test {
   protected:
@@ -454,20 +458,21 @@ TEST_F(Receive96kIn20msChunks, NothingIsLostOrLateAndTheToneIsClean) {
         sleep_s(2.0);  // the first seconds of a stream on a server with large chunks
         a = snapshot(r);
         t = analyse(tap_record(session.tap, 2.5), 96000, upper_tone_hz, lower_tone_hz);
-        std::this_thread::sleep_until(a.at + std::chrono::seconds(20));
+        std::this_thread::sleep_until(a.at + std::chrono::duration<double>(chunk_window_s));
         b = snapshot(r);
     });
     expect_tone(t, upper_tone_hz, 96000, "USB 96 kHz in 20 ms chunks");
     const uint64_t calls = b.callbacks - a.callbacks;
     std::printf(
-        "20 s in 20 ms chunks: %llu blocks, %llu missed by the DSP thread, %llu skipped, %llu "
+        "%.0f s in 20 ms chunks: %llu blocks, %llu missed by the DSP thread, %llu skipped, %llu "
         "replayed, %llu passed over, %llu input overflows, %llu output underflows\n",
-        (unsigned long long)calls, (unsigned long long)(b.missed - a.missed),
+        chunk_window_s, (unsigned long long)calls, (unsigned long long)(b.missed - a.missed),
         (unsigned long long)(b.skipped - a.skipped), (unsigned long long)(b.repeats - a.repeats),
         (unsigned long long)(b.dropped - a.dropped),
         (unsigned long long)(b.overflows - a.overflows),
         (unsigned long long)(b.underflows - a.underflows));
-    EXPECT_NEAR(double(calls), 20.0 * 96000 / block_size, 0.02 * 20.0 * 96000 / block_size);
+    const double expected = chunk_window_s * 96000 / block_size;
+    EXPECT_NEAR(double(calls), expected, std::max(3.0, 0.02 * expected));
     expect_nothing_lost(a, b);
 }
 

@@ -8,7 +8,7 @@ namespace gui {
 namespace {
 
 // More rectangles than this are drawn as their common bounds.
-constexpr std::size_t damage_rect_limit = 24;
+constexpr std::size_t damage_rect_limit = 48;
 
 bool overlap(const Rect& a, const Rect& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
@@ -30,16 +30,47 @@ void add_damage(std::vector<Rect>& rects, Rect r) {
     rects.push_back(r);
 }
 
-// A line one pixel wide, not anti-aliased: drawn as lines, not as geometry.
+// A line one pixel wide, not anti-aliased: set as pixels that no clip moves.
 bool thin(const DrawCommand& c) {
     return c.width <= 1.0f && !c.antialias;
 }
 
-// A thin line's segment that is neither level nor upright: SDL draws it from the ends
-// it has after clipping, so a rectangle that cuts it would draw other pixels than the
-// whole segment has.
-bool slanted(const PointF& a, const PointF& b) {
-    return a.x != b.x && a.y != b.y;
+// [points] a long thin line whose columns come in order (a spectrum's trace) is compared in
+// strips of this many segments: where it moved, only the strips' own heights are drawn again.
+constexpr std::uint32_t strip_segments = 64;
+
+// The columns a thin line's point sets (its x truncated, as drawn).
+int column(const PointF& p) {
+    return int(std::max(-1e6f, std::min(1e6f, p.x)));
+}
+
+// Two listings of one thin line whose points differ in height only, each point in a column
+// right of the one before: strips of it can be drawn again apart.
+bool strips_apart(const DrawList& la, const DrawCommand& a, const DrawList& lb,
+                  const DrawCommand& b) {
+    if (a.kind != DrawCommand::Kind::polyline || b.kind != a.kind || !thin(a) || !thin(b) ||
+        a.data_count != b.data_count || a.data_count < 2 * strip_segments)
+        return false;
+    const PointF* pa = la.points.data() + a.data_begin;
+    const PointF* pb = lb.points.data() + b.data_begin;
+    for (std::uint32_t i = 0; i < a.data_count; ++i) {
+        if (pa[i].x != pb[i].x) return false;
+        if (i > 0 && column(pa[i]) <= column(pa[i - 1])) return false;
+    }
+    return true;
+}
+
+// The pixels a strip of a thin line may set: the columns from its first point's to the next
+// strip's (exclusive), as high as the segments that reach into them (one before the strip,
+// the strip's own).
+Rect strip_bounds(const PointF* p, std::uint32_t count, std::uint32_t first, std::uint32_t end,
+                  const Rect& whole) {
+    const std::uint32_t from = first > 0 ? first - 1 : 0;
+    const std::uint32_t to = std::min(end, count - 1);  // inclusive
+    Rect r = points_bounds(p + from, to - from + 1, -1.0f);
+    if (first > 0) r.left = column(p[first]);
+    if (end < count) r.right = column(p[end]);
+    return rect_intersection(r, whole);
 }
 
 }  // namespace
@@ -52,14 +83,9 @@ Rect points_bounds(const PointF* points, std::size_t count, float width) {
         top = std::min(top, points[i].y);
         bottom = std::max(bottom, points[i].y);
     }
-    if (width < 0) {  // a thin line: the pixels its ends round or truncate to
-        auto lo = [](float v) {
-            return int(std::max(-1e6f, std::min(std::floor(v - 0.5f), std::trunc(v))));
-        };
-        auto hi = [](float v) {
-            return int(std::min(1e6f, std::max(std::floor(v + 0.5f), std::trunc(v)))) + 1;
-        };
-        return {lo(left), lo(top), hi(right), hi(bottom)};
+    if (width < 0) {  // a thin line: the pixels its points truncate to
+        auto px = [](float v) { return int(std::max(-1e6f, std::min(1e6f, v))); };
+        return {px(left), px(top), px(right) + 1, px(bottom) + 1};
     }
     // Half the width, the anti-aliased fringe, the half pixel the geometry is moved by and
     // a pixel for rounding.
@@ -116,31 +142,26 @@ std::vector<Rect> draw_list_damage(const DrawList& before, const DrawList& now, 
         const DrawCommand* a = i < before.commands.size() ? &before.commands[i] : nullptr;
         const DrawCommand* b = i < now.commands.size() ? &now.commands[i] : nullptr;
         if (a && b && same_drawing(before, *a, now, *b)) continue;
+        if (a && b && strips_apart(before, *a, now, *b)) {
+            const PointF* pa = before.points.data() + a->data_begin;
+            const PointF* pb = now.points.data() + b->data_begin;
+            const std::uint32_t count = a->data_count;
+            for (std::uint32_t first = 0, end = 0; first + 1 < count; first = end) {
+                // The last strip takes what is left, down to a lone last point.
+                end = first + strip_segments + 1 < count ? first + strip_segments : count;
+                const std::uint32_t from = first > 0 ? first - 1 : 0;
+                const std::uint32_t to = std::min(end, count - 1);
+                if (std::memcmp(pa + from, pb + from, (to - from + 1) * sizeof(PointF)) == 0)
+                    continue;
+                add_damage(rects, rect_intersection(
+                                      rect_union(strip_bounds(pa, count, first, end, a->bounds),
+                                                 strip_bounds(pb, count, first, end, b->bounds)),
+                                      target));
+            }
+            continue;
+        }
         if (a) add_damage(rects, rect_intersection(a->bounds, target));
         if (b) add_damage(rects, rect_intersection(b->bounds, target));
-    }
-    // Slanted thin segments are never cut: a rectangle that cuts one takes it in whole.
-    for (bool grown = true; grown;) {
-        grown = false;
-        for (const DrawCommand& c : now.commands) {
-            if (c.kind != DrawCommand::Kind::polyline || !thin(c)) continue;
-            // A line inside a rectangle or beside all of them cuts none.
-            bool cut = false;
-            for (const Rect& r : rects)
-                cut = cut || (overlap(r, c.bounds) && rect_intersection(r, c.bounds) != c.bounds);
-            if (!cut) continue;
-            const PointF* p = now.points.data() + c.data_begin;
-            for (std::uint32_t i = 0; i + 1 < c.data_count; ++i) {
-                if (!slanted(p[i], p[i + 1])) continue;
-                const Rect seg = rect_intersection(points_bounds(p + i, 2, -1.0f), c.bounds);
-                for (const Rect& r : rects) {
-                    if (!overlap(r, seg) || rect_intersection(r, seg) == seg) continue;
-                    add_damage(rects, seg);
-                    grown = true;
-                    break;
-                }
-            }
-        }
     }
     if (rects.size() > damage_rect_limit) {
         Rect all;

@@ -9,6 +9,7 @@
 #include <deque>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "gui/box_process.h"
 #include "gui/display_loss.h"
@@ -58,8 +59,9 @@ struct State {
     bool window_made = false;
     std::string title;
     std::unique_ptr<SdlDevice> device;
-    Point window_size;               // [px] of the windowed window (options or back buffer)
-    SDL_Texture* picture = nullptr;  // the back buffer while the window has another size
+    Point window_size;                    // [px] of the windowed window (options or back buffer)
+    SDL_Texture* picture = nullptr;       // the back buffer while the window has another size
+    std::vector<SDL_Rect> present_rects;  // the rectangles a frame sends to the window
     DeviceSettings settings;
     DeviceCaps caps;
     SurfaceDesc desc;
@@ -253,6 +255,16 @@ void present_frame() {
         SDL_RenderPresent(r);
         SDL_SetRenderTarget(r, s.picture);
         return;
+    }
+    // A picture kept between frames goes to the display only where it was drawn again.
+    if (s.device->retained() && s.window.sdl && !s.device->damage().empty()) {
+        SDL_RenderFlush(r);
+        std::vector<SDL_Rect>& rects = s.present_rects;
+        rects.clear();
+        for (const Rect& d : s.device->damage())
+            rects.push_back({d.left, d.top, d.width(), d.height()});
+        if (SDL_UpdateWindowSurfaceRects(s.window.sdl, rects.data(), int(rects.size())) == 0)
+            return;
     }
     SDL_RenderPresent(r);
 }

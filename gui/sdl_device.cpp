@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/thin_line.h"
+
 namespace gui {
 namespace {
 
@@ -153,14 +155,16 @@ void SdlDevice::do_draw_polyline(const PointF* points, std::size_t count, Colour
                                  float width, bool antialias) {
     if (!points || count == 0 || alpha_of(colour) == 0) return;
     if (count == 1 || (width <= 1.0f && !antialias)) {
+        // Set as pixels: the same ones whatever the clip (a picture drawn again in pieces).
         set_colour(colour, SDL_BLENDMODE_BLEND);
-        std::vector<SDL_FPoint> p(count);
-        for (std::size_t i = 0; i < count; ++i) p[i] = {points[i].x, points[i].y};
-        if (count == 1) {
-            SDL_RenderDrawPointF(renderer_, p[0].x, p[0].y);
-        } else {
-            SDL_RenderDrawLinesF(renderer_, p.data(), int(count));
-        }
+        const Rect target{0, 0, desc_.width, desc_.height};
+        line_pixels_.clear();
+        thin_polyline(points, count, has_clip_ ? intersect(clip_, target) : target, line_pixels_);
+        sdl_pixels_.resize(line_pixels_.size());
+        for (std::size_t i = 0; i < line_pixels_.size(); ++i)
+            sdl_pixels_[i] = {line_pixels_[i].x, line_pixels_[i].y};
+        if (!sdl_pixels_.empty())
+            SDL_RenderDrawPoints(renderer_, sdl_pixels_.data(), int(sdl_pixels_.size()));
         return;
     }
     for (std::size_t i = 0; i + 1 < count; ++i) {

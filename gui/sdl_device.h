@@ -43,6 +43,11 @@ class SdlDevice final : public Device {
     bool flush();
     void invalidate() { whole_ = true; }
     std::vector<Rect> redrawn() const override { return damage_; }
+    // What the last flush() drew again (the whole target when it drew everything).
+    const std::vector<Rect>& damage() const { return damage_; }
+    bool retained() const { return retained_; }
+    // [px] the pixels the last flush() drew again, each call's own counted apart.
+    long replayed_area() const { return replayed_area_; }
 
     SDL_Renderer* renderer() const { return renderer_; }
     // Drops every cached texture (the renderer lost them).
@@ -80,6 +85,9 @@ class SdlDevice final : public Device {
     DrawCommand* record(DrawCommand::Kind kind, const Rect& bounds);
     std::uint32_t record_points(const PointF* points, std::size_t count);
     void replay(const DrawCommand& c, const Rect& damage);
+    // Draws rectangle `d` of the picture again from the listed calls; `depth`: how often it
+    // was split.
+    void redraw(const Rect& d, int depth);
     void set_colour(Colour c, SDL_BlendMode mode);
     void geometry(const SDL_Vertex* v, int nv, const int* idx, int ni);
     void thick_segment(PointF a, PointF b, Colour c, float width, bool antialias);
@@ -108,7 +116,10 @@ class SdlDevice final : public Device {
     bool rec_has_clip_ = false;  // the clip in force for the calls being listed
     Rect rec_clip_{};
     DrawList now_, before_;
+    std::vector<Point> line_pixels_;  // a thin line's pixels, kept for the next line
+    std::vector<SDL_Point> sdl_pixels_;
     std::vector<Rect> damage_;
+    long replayed_area_ = 0;
     SDL_Texture* last_target_ = nullptr;
     int last_output_w_ = 0, last_output_h_ = 0;
 };

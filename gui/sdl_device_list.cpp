@@ -10,6 +10,13 @@ namespace {
 
 using Kind = DrawCommand::Kind;
 
+// How often a rectangle drawn again is split where an opaque call covers most of it.
+constexpr int redraw_split_depth = 4;
+
+long area(const Rect& r) {
+    return long(r.width()) * r.height();
+}
+
 // Calls that set every pixel of their bounds whatever lay there.
 bool opaque(const DrawCommand& c) {
     switch (c.kind) {
@@ -213,6 +220,37 @@ void SdlDevice::replay(const DrawCommand& c, const Rect& damage) {
     }
 }
 
+void SdlDevice::redraw(const Rect& d, int depth) {
+    // What the last opaque call that covers the whole rectangle draws over needs no drawing.
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < now_.commands.size(); ++i)
+        if (opaque(now_.commands[i]) && rect_intersection(now_.commands[i].bounds, d) == d)
+            first = i;
+    // A later opaque call that covers most of it (a panel's clear under a trace that reaches
+    // a pixel past the panel): its part is drawn from it, the rest apart, so that the
+    // calls under it are not drawn again over the whole rectangle.
+    for (std::size_t i = now_.commands.size(); depth < redraw_split_depth && i-- > first + 1;) {
+        const DrawCommand& c = now_.commands[i];
+        const Rect part = rect_intersection(c.bounds, d);
+        if (!opaque(c) || part.empty() || 2 * area(part) < area(d)) continue;
+        redraw(part, depth + 1);
+        const Rect rest[4] = {{d.left, d.top, d.right, part.top},
+                              {d.left, part.bottom, d.right, d.bottom},
+                              {d.left, part.top, part.left, part.bottom},
+                              {part.right, part.top, d.right, part.bottom}};
+        for (const Rect& r : rest)
+            if (!r.empty()) redraw(r, depth + 1);
+        return;
+    }
+    for (std::size_t i = first; i < now_.commands.size(); ++i) {
+        const DrawCommand& c = now_.commands[i];
+        const Rect drawn = rect_intersection(c.bounds, d);
+        if (drawn.empty()) continue;
+        replay(c, d);
+        replayed_area_ += area(drawn);
+    }
+}
+
 bool SdlDevice::flush() {
     if (!retained_) return true;
     if (now_.commands.empty()) {  // nothing drawn: the picture stands
@@ -227,19 +265,8 @@ bool SdlDevice::flush() {
     last_output_w_ = w;
     last_output_h_ = h;
     damage_ = draw_list_damage(before_, now_, Rect{0, 0, desc_.width, desc_.height}, whole_);
-    for (const Rect& d : damage_) {
-        // What the last opaque call that covers the whole rectangle draws over needs no
-        // drawing.
-        std::size_t first = 0;
-        for (std::size_t i = 0; i < now_.commands.size(); ++i)
-            if (opaque(now_.commands[i]) && rect_intersection(now_.commands[i].bounds, d) == d)
-                first = i;
-        for (std::size_t i = first; i < now_.commands.size(); ++i) {
-            const DrawCommand& c = now_.commands[i];
-            if (rect_intersection(c.bounds, d).empty()) continue;
-            replay(c, d);
-        }
-    }
+    replayed_area_ = 0;
+    for (const Rect& d : damage_) redraw(d, 0);
     exec_clip(rec_has_clip_ ? &rec_clip_ : nullptr);
     whole_ = false;
     std::swap(before_, now_);

@@ -7,6 +7,7 @@
 
 #include "gui/draw.h"
 #include "gui/draw_list.h"
+#include "gui/sdl_device.h"
 
 using namespace gui;
 
@@ -181,4 +182,86 @@ TEST(RetainedDrawing, ALongTraceIsDrawnAgainWhereItMoved) {
     box_colour = 0xFF000040;
     draw_trace(*d);
     EXPECT_EQ(d->read_pixels(), anew());
+}
+
+// A spectrum's trace whose noise moves every frame, with one station standing still and one
+// keyed, is drawn again in strips as high as the noise where that is all there is, not from
+// the stations' peaks down across the whole width; the picture is what a fresh device draws.
+TEST(RetainedDrawing, ANoisyTraceIsDrawnAgainInStripsOfItsOwnHeight) {
+    constexpr int wide = 1024, high = 100;
+    constexpr int station = 600;  // its column; the noise lies at rows 76 to 80
+    auto d = create_offscreen_device(wide, high, true);
+    std::vector<PointF> trace(15 * 64 + 1);  // a last strip of one segment more
+    std::uint32_t seed = 1;
+    auto noise = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 24) / 64.0f;  // [0, 4) px
+    };
+    bool keyed = false;  // a second station, keyed, whose top ends where a strip of 64 does
+    auto move = [&] {
+        for (size_t x = 0; x < trace.size(); ++x) trace[x] = {float(x), 80.0f - noise()};
+        for (int x = station - 3; x <= station + 3; ++x) trace[size_t(x)].y = 10.0f;
+        keyed = !keyed;
+        if (keyed)
+            for (int x = 250; x < 256; ++x) trace[size_t(x)].y = 15.0f;
+    };
+    auto draw_trace = [&](Device& dev) {
+        dev.clear(0xFF000000);
+        for (float y : {20.0f, 50.0f, 78.0f}) {
+            const PointF grid[2] = {{0, y}, {wide - 1.0f, y}};
+            dev.draw_polyline(grid, 2, 0xFF008000, 1.0f, false);
+        }
+        dev.draw_polyline(trace.data(), trace.size(), 0x80FFFFFF, 1.0f, false);
+        dev.fill_rect(Rect{500, 60, 700, 90}, 0x40FFFF00);  // a pass band over it
+    };
+    auto anew = [&] {
+        auto fresh = create_offscreen_device(wide, high);
+        draw_trace(*fresh);
+        return fresh->read_pixels();
+    };
+    move();
+    draw_trace(*d);
+    d->read_pixels();
+    for (int frame = 0; frame < 3; ++frame) {
+        move();
+        draw_trace(*d);
+        ASSERT_EQ(d->read_pixels(), anew()) << "frame " << frame;
+        long area = 0;
+        for (const Rect& r : d->redrawn()) {
+            area += long(r.width()) * r.height();
+            if ((r.right <= station - 70 || r.left > station + 70) &&
+                (r.right <= 180 || r.left > 330))
+                EXPECT_TRUE(inside(r, Rect{0, 75, wide, 82})) << r.left << " " << r.top;
+        }
+        EXPECT_LT(area, long(wide) * 72 / 3);  // a third of the trace's own bounds
+    }
+}
+
+// A trace that reaches a pixel past its panel (a level held at the panel's edge) draws the
+// panel's rectangle again from the panel's own clear, not from the calls under it (a
+// dialog's many controls), and the strips past the panel from what lies there; the picture
+// is what a fresh device draws.
+TEST(RetainedDrawing, APanelIsDrawnAgainFromItsOwnClear) {
+    const Rect panel{50, 20, 150, 80};
+    float level = 40;
+    auto draw_panel = [&](Device& dev) {
+        dev.clear(0xFF102030);
+        for (int k = 0; k < 40; ++k)  // blended controls under and around the panel
+            dev.fill_rect(rect_xywh(5 * k, 10 + k % 7, 30, 75), 0x40FFFFFF);
+        dev.clear_rect(panel, 0xFF000000);
+        const PointF trace[4] = {{50, level}, {100, 80}, {120, level + 10}, {150, level + 20}};
+        dev.draw_polyline(trace, 4, 0xFFFFFFFF, 1.0f, false);
+    };
+    auto d = create_offscreen_device(width, height, true);
+    draw_panel(*d);
+    d->read_pixels();
+    level = 30;
+    draw_panel(*d);
+    const std::vector<Colour> got = d->read_pixels();
+    auto fresh = create_offscreen_device(width, height);
+    draw_panel(*fresh);
+    EXPECT_EQ(got, fresh->read_pixels());
+    // The panel's clear and the trace over it (about twice the panel's 5000 pixels drawn
+    // again), and the strips one pixel wide past it; not the 26 controls under the panel.
+    EXPECT_LT(static_cast<SdlDevice&>(*d).replayed_area(), 3 * 5151);
 }

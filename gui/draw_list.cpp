@@ -44,8 +44,9 @@ int column(const PointF& p) {
     return int(std::max(-1e6f, std::min(1e6f, p.x)));
 }
 
-// Two listings of one thin line whose points differ in height only, each point in a column
-// right of the one before: strips of it can be drawn again apart.
+// Two listings of one thin line whose points differ in height only, each point a column
+// beyond the one before, all rightwards or all leftwards: strips of it can be drawn again
+// apart.
 bool strips_apart(const DrawList& la, const DrawCommand& a, const DrawList& lb,
                   const DrawCommand& b) {
     if (a.kind != DrawCommand::Kind::polyline || b.kind != a.kind || !thin(a) || !thin(b) ||
@@ -53,23 +54,31 @@ bool strips_apart(const DrawList& la, const DrawCommand& a, const DrawList& lb,
         return false;
     const PointF* pa = la.points.data() + a.data_begin;
     const PointF* pb = lb.points.data() + b.data_begin;
+    const bool rightwards = column(pa[1]) > column(pa[0]);
     for (std::uint32_t i = 0; i < a.data_count; ++i) {
         if (pa[i].x != pb[i].x) return false;
-        if (i > 0 && column(pa[i]) <= column(pa[i - 1])) return false;
+        if (i == 0) continue;
+        const int step = column(pa[i]) - column(pa[i - 1]);
+        if (rightwards ? step <= 0 : step >= 0) return false;
     }
     return true;
 }
 
-// The pixels a strip of a thin line may set: the columns from its first point's to the next
-// strip's (exclusive), as high as the segments that reach into them (one before the strip,
-// the strip's own).
+// The pixels a strip of a thin line may set: the columns from its first point's on to the
+// next strip's first point's (not that one), as high as the segments that reach into them
+// (the one before the strip, the strip's own).
 Rect strip_bounds(const PointF* p, std::uint32_t count, std::uint32_t first, std::uint32_t end,
                   const Rect& whole) {
     const std::uint32_t from = first > 0 ? first - 1 : 0;
     const std::uint32_t to = std::min(end, count - 1);  // inclusive
     Rect r = points_bounds(p + from, to - from + 1, -1.0f);
-    if (first > 0) r.left = column(p[first]);
-    if (end < count) r.right = column(p[end]);
+    if (column(p[1]) > column(p[0])) {
+        if (first > 0) r.left = column(p[first]);
+        if (end < count) r.right = column(p[end]);
+    } else {
+        if (first > 0) r.right = column(p[first]) + 1;
+        if (end < count) r.left = column(p[end]) + 1;
+    }
     return rect_intersection(r, whole);
 }
 

@@ -189,51 +189,62 @@ TEST(RetainedDrawing, ALongTraceIsDrawnAgainWhereItMoved) {
 // the stations' peaks down across the whole width; the picture is what a fresh device draws.
 TEST(RetainedDrawing, ANoisyTraceIsDrawnAgainInStripsOfItsOwnHeight) {
     constexpr int wide = 1024, high = 100;
-    constexpr int station = 600;  // its column; the noise lies at rows 76 to 80
-    auto d = create_offscreen_device(wide, high, true);
-    std::vector<PointF> trace(15 * 64 + 1);  // a last strip of one segment more
-    std::uint32_t seed = 1;
-    auto noise = [&] {
-        seed = seed * 1664525u + 1013904223u;
-        return float(seed >> 24) / 64.0f;  // [0, 4) px
-    };
-    bool keyed = false;  // a second station, keyed, whose top ends where a strip of 64 does
-    auto move = [&] {
-        for (size_t x = 0; x < trace.size(); ++x) trace[x] = {float(x), 80.0f - noise()};
-        for (int x = station - 3; x <= station + 3; ++x) trace[size_t(x)].y = 10.0f;
-        keyed = !keyed;
-        if (keyed)
-            for (int x = 250; x < 256; ++x) trace[size_t(x)].y = 15.0f;
-    };
-    auto draw_trace = [&](Device& dev) {
-        dev.clear(0xFF000000);
-        for (float y : {20.0f, 50.0f, 78.0f}) {
-            const PointF grid[2] = {{0, y}, {wide - 1.0f, y}};
-            dev.draw_polyline(grid, 2, 0xFF008000, 1.0f, false);
-        }
-        dev.draw_polyline(trace.data(), trace.size(), 0x80FFFFFF, 1.0f, false);
-        dev.fill_rect(Rect{500, 60, 700, 90}, 0x40FFFF00);  // a pass band over it
-    };
-    auto anew = [&] {
-        auto fresh = create_offscreen_device(wide, high);
-        draw_trace(*fresh);
-        return fresh->read_pixels();
-    };
-    move();
-    draw_trace(*d);
-    d->read_pixels();
-    for (int frame = 0; frame < 3; ++frame) {
+    constexpr int station = 600;  // its point; the noise lies at rows 76 to 80
+    // Drawn rightwards (a spectrum) and leftwards (the audio panel's, from its 0 Hz on).
+    for (bool leftwards : {false, true}) {
+        SCOPED_TRACE(leftwards ? "leftwards" : "rightwards");
+        auto column = [&](int i) { return leftwards ? wide - 1 - i : i; };
+        auto d = create_offscreen_device(wide, high, true);
+        std::vector<PointF> trace(15 * 64 + 1);  // a last strip of one segment more
+        std::uint32_t seed = 1;
+        auto noise = [&] {
+            seed = seed * 1664525u + 1013904223u;
+            return float(seed >> 24) / 64.0f;  // [0, 4) px
+        };
+        bool keyed = false;  // a second station, keyed, whose top ends where a strip does
+        auto move = [&] {
+            for (size_t i = 0; i < trace.size(); ++i)
+                trace[i] = {float(column(int(i))), 80.0f - noise()};
+            for (int i = station - 3; i <= station + 3; ++i) trace[size_t(i)].y = 10.0f;
+            keyed = !keyed;
+            if (keyed)
+                for (int i = 250; i < 256; ++i) trace[size_t(i)].y = 15.0f;
+        };
+        auto draw_trace = [&](Device& dev) {
+            dev.clear(0xFF000000);
+            for (float y : {20.0f, 50.0f, 78.0f}) {
+                const PointF grid[2] = {{0, y}, {wide - 1.0f, y}};
+                dev.draw_polyline(grid, 2, 0xFF008000, 1.0f, false);
+            }
+            dev.draw_polyline(trace.data(), trace.size(), 0x80FFFFFF, 1.0f, false);
+            dev.fill_rect(Rect{500, 60, 700, 90}, 0x40FFFF00);  // a pass band over it
+        };
+        auto anew = [&] {
+            auto fresh = create_offscreen_device(wide, high);
+            draw_trace(*fresh);
+            return fresh->read_pixels();
+        };
+        // The columns the stations' strips may take, with a strip on each side.
+        auto near = [&](const Rect& r, int from, int to) {
+            const int a = std::min(column(from), column(to)),
+                      b = std::max(column(from), column(to));
+            return r.right > a && r.left <= b;
+        };
         move();
         draw_trace(*d);
-        ASSERT_EQ(d->read_pixels(), anew()) << "frame " << frame;
-        long area = 0;
-        for (const Rect& r : d->redrawn()) {
-            area += long(r.width()) * r.height();
-            if ((r.right <= station - 70 || r.left > station + 70) &&
-                (r.right <= 180 || r.left > 330))
-                EXPECT_TRUE(inside(r, Rect{0, 75, wide, 82})) << r.left << " " << r.top;
+        d->read_pixels();
+        for (int frame = 0; frame < 3; ++frame) {
+            move();
+            draw_trace(*d);
+            ASSERT_EQ(d->read_pixels(), anew()) << "frame " << frame;
+            long area = 0;
+            for (const Rect& r : d->redrawn()) {
+                area += long(r.width()) * r.height();
+                if (!near(r, station - 70, station + 70) && !near(r, 180, 330))
+                    EXPECT_TRUE(inside(r, Rect{0, 75, wide, 82})) << r.left << " " << r.top;
+            }
+            EXPECT_LT(area, long(wide) * 72 / 3);  // a third of the trace's own bounds
         }
-        EXPECT_LT(area, long(wide) * 72 / 3);  // a third of the trace's own bounds
     }
 }
 

@@ -79,8 +79,34 @@ void SdlDevice::set_colour(Colour c, SDL_BlendMode mode) {
     SDL_SetRenderDrawColor(renderer_, red_of(c), green_of(c), blue_of(c), alpha_of(c));
 }
 
+SDL_Surface* SdlDevice::direct_surface() const {
+    if (SDL_GetRenderTarget(renderer_)) return nullptr;
+    if (surface_) return surface_;
+    // A window's surface only where the software renderer draws into it (the picture is
+    // kept): asking a GPU renderer's window for one would take the window from it.
+    SDL_Window* window = retained_ ? SDL_RenderGetWindow(renderer_) : nullptr;
+    return window ? SDL_GetWindowSurface(window) : nullptr;
+}
+
 void SdlDevice::do_clear_rect(const Rect& r, Colour colour) {
     if (r.empty()) return;
+    // Set row by row: SDL's own fill mixes streaming and plain stores on the same rows
+    // where the rectangle does not start on 16 bytes, and takes 15 times as long.
+    SDL_Surface* s = direct_surface();
+    if (s && s->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(s)) {
+        Rect f = intersect(r, Rect{0, 0, s->w, s->h});
+        if (has_clip_) f = intersect(f, clip_);
+        if (f.empty()) return;
+        SDL_RenderFlush(renderer_);  // the calls queued before lie under it
+        const Uint32 value = SDL_MapRGBA(s->format, red_of(colour), green_of(colour),
+                                         blue_of(colour), alpha_of(colour));
+        for (int y = f.top; y < f.bottom; ++y) {
+            auto* row = static_cast<Uint32*>(
+                static_cast<void*>(static_cast<Uint8*>(s->pixels) + std::size_t(y) * s->pitch));
+            std::fill(row + f.left, row + f.right, value);
+        }
+        return;
+    }
     set_colour(colour, SDL_BLENDMODE_NONE);
     SDL_Rect sr = sdl_rect(r);
     SDL_RenderFillRect(renderer_, &sr);

@@ -69,6 +69,8 @@ class SdlDevice final : public Device {
     using TextLineFn = void (*)(void* context, SDL_Texture* texture, const SDL_Rect& dst);
     void lay_out_text(const Font& font, std::string_view utf8, const Rect& r, std::uint32_t format,
                       TextLineFn each, void* context);
+    // The surface the renderer draws into, where the CPU may set its pixels itself.
+    SDL_Surface* direct_surface() const;
     void do_clear_rect(const Rect& r, Colour colour);
     void do_fill_rect(const Rect& r, Colour colour);
     void do_fill_gradient(const Rect& r, Colour tl, Colour tr, Colour bl, Colour br);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "gui/thin_line.h"
+
 namespace gui {
 namespace {
 
@@ -39,9 +41,9 @@ bool thin(const DrawCommand& c) {
 // strips of this many segments: where it moved, only the strips' own heights are drawn again.
 constexpr std::uint32_t strip_segments = 64;
 
-// The columns a thin line's point sets (its x truncated, as drawn).
+// The column a thin line's point sets.
 int column(const PointF& p) {
-    return int(std::max(-1e6f, std::min(1e6f, p.x)));
+    return thin_pixel(p.x);
 }
 
 // Two listings of one thin line whose points differ in height only, each point a column
@@ -93,8 +95,7 @@ Rect points_bounds(const PointF* points, std::size_t count, float width) {
         bottom = std::max(bottom, points[i].y);
     }
     if (width < 0) {  // a thin line: the pixels its points truncate to
-        auto px = [](float v) { return int(std::max(-1e6f, std::min(1e6f, v))); };
-        return {px(left), px(top), px(right) + 1, px(bottom) + 1};
+        return {thin_pixel(left), thin_pixel(top), thin_pixel(right) + 1, thin_pixel(bottom) + 1};
     }
     // Half the width, the anti-aliased fringe, the half pixel the geometry is moved by and
     // a pixel for rounding.

@@ -6,13 +6,6 @@
 namespace gui {
 namespace {
 
-// [px] coordinates beyond this are held to it: a line there is off any target.
-constexpr float coordinate_limit = 1e6f;
-
-int pixel(float v) {
-    return int(std::clamp(v, -coordinate_limit, coordinate_limit));  // truncated
-}
-
 bool inside(const Rect& r, int x, int y) {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
@@ -64,15 +57,20 @@ void segment(int x1, int y1, int x2, int y2, bool last, const Rect& within,
 
 }  // namespace
 
+int thin_pixel(float v) {
+    constexpr float limit = 1e6f;  // [px] a line beyond it is off any target
+    return int(std::clamp(v, -limit, limit));
+}
+
 void thin_polyline(const PointF* points, std::size_t count, const Rect& within,
                    std::vector<Point>& out) {
     if (count == 0 || within.empty()) return;
     auto same = [](const PointF& a, const PointF& b) {
-        return pixel(a.x) == pixel(b.x) && pixel(a.y) == pixel(b.y);
+        return thin_pixel(a.x) == thin_pixel(b.x) && thin_pixel(a.y) == thin_pixel(b.y);
     };
     if (count == 1)
-        return segment(pixel(points[0].x), pixel(points[0].y), pixel(points[0].x),
-                       pixel(points[0].y), true, within, out);
+        return segment(thin_pixel(points[0].x), thin_pixel(points[0].y), thin_pixel(points[0].x),
+                       thin_pixel(points[0].y), true, within, out);
     // The last segment that is more than a point ends the line.
     std::size_t final_segment = count;
     for (std::size_t i = 0; i + 1 < count; ++i)
@@ -81,7 +79,8 @@ void thin_polyline(const PointF* points, std::size_t count, const Rect& within,
         const PointF& a = points[i];
         const PointF& b = points[i + 1];
         const bool last = i == final_segment && !same(b, points[0]);
-        segment(pixel(a.x), pixel(a.y), pixel(b.x), pixel(b.y), last, within, out);
+        segment(thin_pixel(a.x), thin_pixel(a.y), thin_pixel(b.x), thin_pixel(b.y), last, within,
+                out);
     }
 }
 

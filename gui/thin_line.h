@@ -10,6 +10,9 @@
 
 namespace gui {
 
+// [px] the pixel coordinate a thin line's point sets: truncated, held within a million.
+int thin_pixel(float v);
+
 // Appends to `out` the pixels of the polyline through `points` that lie in `within`, as SDL's
 // software renderer sets them: each point's coordinates truncated, each segment by Bresenham
 // without its last pixel, segments of one point left out; the last pixel of the last segment

@@ -251,6 +251,20 @@ tone_result analyse(const output_recording& r, int rate, double wanted_hz, doubl
     return t;
 }
 
+// The output margin at the end of a run and the threads' worst lateness, for a run that
+// failed: a dry device with a margin at its least tells another story than one at its ceiling.
+void print_margin(const receiver& r) {
+    const audio_counters& c = r.ctx.counters;
+    std::printf(
+        "margin %.1f ms (deadline %.1f, take %.1f, floor %.1f, least left after a take %.1f), "
+        "grown %u, shrunk %u; stream thread woken at worst %.1f ms late, a block out at worst "
+        "%.1f ms after its input\n",
+        c.margin_us.load() / 1e3, c.deadline_us.load() / 1e3, c.take_us.load() / 1e3,
+        c.floor_us.load() / 1e3, c.left_us.load() / 1e3, unsigned(c.margin_grown.load()),
+        unsigned(c.margin_shrunk.load()), c.stream_wake.worst_us.load() / 1e3,
+        c.block_age.worst_us.load() / 1e3);
+}
+
 struct counter_snapshot {
     clock_type::time_point at;
     uint64_t callbacks, frames, blocks, processed, overflows, underflows, missed, repeats, dropped,
@@ -405,6 +419,7 @@ TEST_F(Receive96k, UpperSidebandToneAndRealTimeCadence) {
         t = analyse(record(2.5), 96000, upper_tone_hz, lower_tone_hz);
         std::this_thread::sleep_until(a.at + std::chrono::duration<double>(cadence_window_s));
         b = snapshot(r);
+        print_margin(r);
         rt = r.dsp.grant.load() == sched_grant::realtime;
     });
     expect_tone(t, upper_tone_hz, 96000, "USB 96 kHz");
@@ -460,6 +475,7 @@ TEST_F(Receive96kIn20msChunks, NothingIsLostOrLateAndTheToneIsClean) {
         t = analyse(tap_record(session.tap, 2.5), 96000, upper_tone_hz, lower_tone_hz);
         std::this_thread::sleep_until(a.at + std::chrono::duration<double>(chunk_window_s));
         b = snapshot(r);
+        print_margin(r);
     });
     expect_tone(t, upper_tone_hz, 96000, "USB 96 kHz in 20 ms chunks");
     const uint64_t calls = b.callbacks - a.callbacks;

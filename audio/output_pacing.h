@@ -49,6 +49,7 @@ struct output_pacer {
     long tail_frames = 0;
     bool fed = false;      // something written since the (re)start: an empty device ran dry
     bool stalled = false;  // the last slot got a fill-in and no finished block came since
+    uint64_t given_away_through = 0;  // the last slot a stall's fill-in took as its input came
 };
 
 // Starts pacing for a (re)opened stream at now_us: the slots of inputs before now are none
@@ -59,6 +60,7 @@ inline void pacer_reset(output_pacer& p, int32_t rate, long buffer_frames, uint6
     p.tail_frames = 0;
     p.fed = false;
     p.stalled = false;
+    p.given_away_through = inputs_so_far;
     p.takes_seen = 0;
     p.next_input_us = no_time;
     p.catch_up_until_us = no_time;
@@ -188,8 +190,12 @@ int pace_output(output_pacer& p, audio_context& ctx, Device& device, int64_t now
         const audio_out_block* next = next_finished_block(ctx);
         if (next) p.stalled = false;
         if (next && next->input_serial <= p.fed_through) {  // its slot got a fill-in
-            // How late it came tells the margin what the deadline must be.
-            if (next->input_serial + pacing_history > p.fed_through)
+            // How late it came tells the margin what the deadline must be; not so a block
+            // whose slot a stall gave away as its input came, which waited for no deadline:
+            // the newest of a stalled thread's backlog comes anything up to a block after
+            // its input, and a deadline learned from that holds the margin at its ceiling.
+            if (next->input_serial + pacing_history > p.fed_through &&
+                next->input_serial > p.given_away_through)
                 margin_block_out(p.margin, now_us - p.input_us[next->input_serial % pacing_history],
                                  now_us);
             drop_finished_block(ctx);
@@ -253,6 +259,8 @@ int pace_output(output_pacer& p, audio_context& ctx, Device& device, int64_t now
             ++ctx.counters.output_repeats;
             if (!p.stalled)
                 grown = std::min<long>(margin_missed_deadline(p.margin, now_us), block_size);
+            else
+                p.given_away_through = slot;
             p.stalled = true;
         } else {
             take_finished_block(ctx, last);

@@ -111,6 +111,29 @@ TEST(OutputPacing, AStallsFillInsKeepTheQueueOfBefore) {
     EXPECT_NEAR(double(r.ctx.counters.output_repeats.load()), 300 / period, 2.0);
 }
 
+// What a stalled DSP thread's backlog comes late by is the stall's, not a lesson: the newest
+// block of it comes anything up to a block after its input, and a deadline learned from that
+// held the margin from shrinking for minutes (and at its ceiling after the next small miss).
+// The stall's own growth comes back down at the next step, as after any miss. Stalls ending
+// at three phases of the input's period.
+TEST(OutputPacing, AStallsBacklogTeachesTheMarginNothing) {
+    const double period = 1000.0 * block_size / rate;
+    for (const double after_input_ms : {2.0, 10.0, 18.0}) {
+        rig r;
+        r.run(2000, 1.0);
+        const long needed_before = margin_needed(r.pacer.margin);
+        const double stall_to = period * std::ceil(2400 / period) + after_input_ms;
+        r.run(1000, 1.0, 2100, stall_to);
+        ASSERT_EQ(r.pacer.margin.grown, 1u) << after_input_ms;
+        EXPECT_LE(margin_needed(r.pacer.margin), needed_before + rate / 1000) << after_input_ms;
+        const long grown_to = r.pacer.margin.frames;
+        r.run(35000, 1.0);
+        EXPECT_GE(r.pacer.margin.shrunk, 1u) << after_input_ms;
+        EXPECT_LT(r.pacer.margin.frames, grown_to) << after_input_ms;
+        EXPECT_EQ(r.device.underflows, 0) << after_input_ms;
+    }
+}
+
 // A DSP thread a little late (within the deadline) costs nothing.
 TEST(OutputPacing, ALittleLateIsStillOnTime) {
     rig r;
